@@ -1,0 +1,33 @@
+# Third-party libraries. Natively they come from Debian's -dev packages; for the
+# browser build scripts/web-deps compiles them into MORVANIS_WEB_PREFIX.
+if(EMSCRIPTEN)
+  set(MORVANIS_WEB_PREFIX "" CACHE PATH "Prefix built by scripts/web-deps")
+  if(NOT MORVANIS_WEB_PREFIX)
+    message(FATAL_ERROR "Set MORVANIS_WEB_PREFIX to the prefix that scripts/web-deps built")
+  endif()
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${MORVANIS_WEB_PREFIX})
+endif()
+
+find_package(ZLIB REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(Threads)
+
+find_path(CHIPMUNK_INCLUDE_DIR chipmunk/chipmunk.h REQUIRED)
+find_library(CHIPMUNK_LIBRARY NAMES chipmunk REQUIRED)
+add_library(deps_chipmunk INTERFACE)
+target_include_directories(deps_chipmunk SYSTEM INTERFACE ${CHIPMUNK_INCLUDE_DIR})
+target_link_libraries(deps_chipmunk INTERFACE ${CHIPMUNK_LIBRARY})
+
+find_path(POLYCLIPPING_INCLUDE_DIR polyclipping/clipper.hpp REQUIRED)
+find_library(POLYCLIPPING_LIBRARY NAMES polyclipping REQUIRED)
+add_library(deps_polyclipping INTERFACE)
+target_include_directories(deps_polyclipping SYSTEM INTERFACE ${POLYCLIPPING_INCLUDE_DIR})
+target_link_libraries(deps_polyclipping INTERFACE ${POLYCLIPPING_LIBRARY})
+
+find_path(STB_INCLUDE_DIR stb/stb_truetype.h REQUIRED)
+add_library(deps_stb INTERFACE)
+target_include_directories(deps_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+if(NOT EMSCRIPTEN)
+  find_package(SDL2 REQUIRED)
+endif()
