@@ -1,0 +1,36 @@
+// The debug trace: every diagnostic of the program goes here and nowhere
+// else. Natively it writes to stderr, in the browser to the console; tests
+// install a capturing sink.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+using TraceSink = std::function<void(std::string_view line)>;
+
+// Writes one line (without its newline) to the current sink.
+void trace(std::string_view line);
+
+// Replaces the sink; returns the previous one. An empty sink restores the default.
+TraceSink setTraceSink(TraceSink sink);
+
+// Installs a sink for its lifetime and collects every line; for tests.
+class TraceCapture {
+ public:
+  TraceCapture();
+  ~TraceCapture();
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+  const std::vector<std::string>& lines() const { return lines_; }
+  void clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+  TraceSink previous_;
+};
+
+}  // namespace rt
