@@ -79,7 +79,7 @@ class HostClient {
   virtual ~HostClient() = default;
 
   // Once, before the first frame, when the window and the host services exist.
-  virtual void start(Host& host) {}
+  virtual void start(Host& /*host*/) {}
   // Advance one frame: run the frame's logic and render into the framebuffer.
   virtual void frame() = 0;
   // The picture to present after frame(). Its size may change between frames.
@@ -88,16 +88,16 @@ class HostClient {
   virtual double frameRate() const { return 60.0; }
 
   // Mouse and touch as one pointer, in framebuffer pixels.
-  virtual void pointer(PointerKind kind, double x, double y) {}
-  virtual void key(const KeyEvent& event) {}
+  virtual void pointer(PointerKind /*kind*/, double /*x*/, double /*y*/) {}
+  virtual void key(const KeyEvent& /*event*/) {}
   // The app gained (activate) or lost (deactivate) the input focus.
-  virtual void focus(bool gained) {}
+  virtual void focus(bool /*gained*/) {}
 
   // Download of the program's data package (browser). Progress comes in
   // byte counts, total 0 while unknown. dataArrived hands over the whole
   // package once it is complete; the bytes stay valid only during the call.
-  virtual void downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {}
-  virtual void dataArrived(const std::uint8_t* bytes, std::size_t size) {}
+  virtual void downloadProgress(std::uint64_t /*bytesLoaded*/, std::uint64_t /*bytesTotal*/) {}
+  virtual void dataArrived(const std::uint8_t* /*bytes*/, std::size_t /*size*/) {}
 
   // The sound to play, or none. Read once, after start().
   virtual AudioSource* audio() { return nullptr; }
