@@ -217,16 +217,16 @@ void SdlBackend::run(int maxFrames) {
 #else
   const bool paced = !fakeClock_;
   const Uint64 frequency = SDL_GetPerformanceFrequency();
-  nextFrameTicks_ = SDL_GetPerformanceCounter();
+  Uint64 nextFrameTicks = SDL_GetPerformanceCounter();
   while (!quit_ && (frameLimit_ == 0 || framesRun_ < frameLimit_)) {
     runFrame();
     if (!paced) continue;
-    nextFrameTicks_ += static_cast<Uint64>(frameInterval(client_) * frequency / 1000.0);
+    nextFrameTicks += static_cast<Uint64>(frameInterval(client_) * frequency / 1000.0);
     Uint64 now = SDL_GetPerformanceCounter();
-    if (now < nextFrameTicks_) {
-      SDL_Delay(static_cast<Uint32>((nextFrameTicks_ - now) * 1000 / frequency));
-    } else if (now - nextFrameTicks_ > frequency / 4) {
-      nextFrameTicks_ = now;  // fell far behind (a stall): start afresh, do not race
+    if (now < nextFrameTicks) {
+      SDL_Delay(static_cast<Uint32>((nextFrameTicks - now) * 1000 / frequency));
+    } else if (now - nextFrameTicks > frequency / 4) {
+      nextFrameTicks = now;  // fell far behind (a stall): start afresh, do not race
     }
   }
 #endif

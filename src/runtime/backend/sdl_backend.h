@@ -112,8 +112,9 @@ class SdlBackend final : public Host {
   // The finger that acts as the pointer while it is down.
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
-  Uint64 nextFrameTicks_ = 0;
+#ifdef __EMSCRIPTEN__
   double nextBrowserFrame_ = 0;
+#endif
 };
 
 }  // namespace rt
