@@ -28,12 +28,15 @@ find_path(STB_INCLUDE_DIR stb/stb_truetype.h REQUIRED)
 add_library(deps_stb INTERFACE)
 target_include_directories(deps_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
-# SDL2: Debian's shared library natively, the static one web-deps built in
+# SDL2: Debian's shared library natively, the static one web-deps built for
 # the browser.
-find_package(SDL2 REQUIRED CONFIG)
 add_library(deps_sdl2 INTERFACE)
 if(EMSCRIPTEN)
-  target_link_libraries(deps_sdl2 INTERFACE SDL2::SDL2-static)
+  find_path(SDL2_INCLUDE_DIR SDL2/SDL.h REQUIRED)
+  find_library(SDL2_LIBRARY NAMES SDL2 REQUIRED)
+  target_include_directories(deps_sdl2 SYSTEM INTERFACE ${SDL2_INCLUDE_DIR})
+  target_link_libraries(deps_sdl2 INTERFACE ${SDL2_LIBRARY})
 else()
+  find_package(SDL2 REQUIRED CONFIG)
   target_link_libraries(deps_sdl2 INTERFACE SDL2::SDL2)
 endif()

@@ -148,6 +148,9 @@ async function main() {
       await page.mouse.up();
       const [released, up] = await waitFor((p) => near(p.at(100, 400), 0xff8000));
       check('a release reaches the program', released, `pixel ${hex(up.at(100, 400))}`);
+      // The click was the gesture that lets the page start sound.
+      const [sounding, audio] = await waitFor((p) => near(p.at(W - 8, 8), 0x00c000));
+      check('the audio device pulls from the program', sounding, `pixel ${hex(audio.at(W - 8, 8))}`);
 
       await page.keyboard.down('KeyA');
       // Key code 65 draws a strip 260 pixels long along the bottom.
