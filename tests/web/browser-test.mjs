@@ -107,7 +107,7 @@ async function main() {
   });
   const errors = [];
   try {
-    const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+    const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
@@ -158,6 +158,19 @@ async function main() {
       check('a key press arrives with its desktop key code', keyed,
             `pixels ${hex(key.at(255, H - 2))} ${hex(key.at(265, H - 2))}`);
       await page.keyboard.up('KeyA');
+
+      // A tap is the same pointer: it ends released where the finger lifted.
+      await page.touchscreen.tap(box.x + 500, box.y + 420);
+      const [tapped, tap] = await waitFor((p) => near(p.at(500, 420), 0xff8000));
+      check('a touch reaches the program at its position', tapped, `pixel ${hex(tap.at(500, 420))}`);
+
+      // The window losing and regaining focus (the app's deactivate and activate).
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+      const [blurred, blur] = await waitFor((p) => near(p.at(320, 10), 0x808080));
+      check('losing the focus reaches the program', blurred, `pixel ${hex(blur.at(320, 10))}`);
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+      const [focused, focus] = await waitFor((p) => near(p.at(320, 10), BACKGROUND));
+      check('regaining the focus reaches the program', focused, `pixel ${hex(focus.at(320, 10))}`);
     }
   } finally {
     await browser.close();
