@@ -6,6 +6,16 @@ if(EMSCRIPTEN)
     message(FATAL_ERROR "Set MORVANIS_WEB_PREFIX to the prefix that scripts/web-deps built")
   endif()
   list(PREPEND CMAKE_FIND_ROOT_PATH ${MORVANIS_WEB_PREFIX})
+  # A new prefix (new package versions) must not keep finding the old one's
+  # files through the cached results.
+  if(NOT "${MORVANIS_WEB_PREFIX}" STREQUAL "${_MORVANIS_WEB_PREFIX_FOUND}")
+    foreach(found ZLIB_INCLUDE_DIR ZLIB_LIBRARY ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG nlohmann_json_DIR
+                  CHIPMUNK_INCLUDE_DIR CHIPMUNK_LIBRARY POLYCLIPPING_INCLUDE_DIR POLYCLIPPING_LIBRARY
+                  STB_INCLUDE_DIR SDL2_INCLUDE_DIR SDL2_LIBRARY)
+      unset(${found} CACHE)
+    endforeach()
+    set(_MORVANIS_WEB_PREFIX_FOUND "${MORVANIS_WEB_PREFIX}" CACHE INTERNAL "")
+  endif()
 endif()
 
 find_package(ZLIB REQUIRED)
