@@ -16,9 +16,6 @@
 namespace rt {
 namespace {
 
-// A file larger than this is no development data file.
-constexpr size_t kMaxLoadBytes = size_t{256} << 20;
-
 std::atomic<int> g_pending{0};
 std::string g_base;
 
@@ -46,6 +43,9 @@ std::string loadBaseFolder() { return g_base; }
 int pendingLoads() { return g_pending.load(); }
 
 #ifndef __EMSCRIPTEN__
+
+// A file larger than this is no development data file.
+constexpr size_t kMaxLoadBytes = size_t{256} << 20;
 
 void loadFile(const std::string& address, LoadComplete onComplete, LoadFailed onFailed) {
   auto req = std::make_shared<Request>(Request{address, std::move(onComplete), std::move(onFailed)});
