@@ -275,6 +275,15 @@ Value* Record::find(std::string_view key) {
   return const_cast<Value*>(static_cast<const Record*>(this)->find(key));
 }
 
+bool Record::put(std::string key, Value v) {
+  if (Value* existing = find(key)) {
+    *existing = std::move(v);
+    return true;
+  }
+  set(std::move(key), std::move(v));
+  return false;
+}
+
 Value& Record::set(std::string key, Value v) {
   if (Value* existing = find(key)) {
     *existing = std::move(v);

@@ -216,6 +216,8 @@ class Record {
   }
   // Sets or adds; returns the stored value.
   Value& set(std::string key, Value v);
+  // The same, telling whether an earlier value of the key was replaced.
+  bool put(std::string key, Value v);
   bool remove(std::string_view key);
   void clear();
   void reserve(size_t n) { entries_.reserve(n); }
