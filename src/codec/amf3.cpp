@@ -170,17 +170,7 @@ class Reader {
   void releaseUnreachable(const Value& root) {
     if (!dropped_) return;
     std::unordered_set<const void*> reachable;
-    std::vector<Value> pending{root};
-    while (!pending.empty()) {
-      Value v = std::move(pending.back());
-      pending.pop_back();
-      if (!v.isReference() || !reachable.insert(v.identity()).second) continue;
-      if (v.isList()) {
-        for (const Value& item : v.asList().items) pending.push_back(item);
-      } else {
-        for (const auto& entry : v.asRecord()) pending.push_back(entry.second);
-      }
-    }
+    for (const Value& v : reachableContainers(root)) reachable.insert(v.identity());
     for (const Value& v : objects_)
       if (!reachable.count(v.identity())) v.clear();
   }

@@ -262,6 +262,9 @@ double textToNumber(std::string_view s);
 // carried); typed vectors keep their element type.
 Value deepCopy(const Value& v);
 
+// Every list and record reachable from root, each once, root first.
+std::vector<Value> reachableContainers(const Value& root);
+
 // Empties every list and record reachable from v, in place. Containers
 // are reference-counted, so a tree with a cycle is only released once
 // something breaks the cycle; this does it for a whole tree.
