@@ -2,8 +2,13 @@
 // Nothing outside src/physics/ includes this header.
 #pragma once
 
+#include <chipmunk/chipmunk.h>
+// The private header declares a few functions outside the library's own
+// C linkage block.
+extern "C" {
 #include <chipmunk/chipmunk_private.h>
 #include <chipmunk/chipmunk_unsafe.h>
+}
 
 #include <memory>
 #include <vector>
