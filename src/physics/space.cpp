@@ -329,4 +329,12 @@ Space::Nearest Space::nearestBody(Vec2 point, double maxDistance) const {
   return best;
 }
 
+std::shared_ptr<Joint> makePointerDragJoint(Space& space) {
+  auto joint = Joint::pivot();
+  joint->setActive(false);
+  joint->setBodyA(space.worldBody());
+  joint->setSpace(&space);
+  return joint;
+}
+
 }  // namespace phys

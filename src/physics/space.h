@@ -105,4 +105,11 @@ class Space {
   std::unique_ptr<detail::SpaceImpl> impl_;
 };
 
+// The pointer-drag joint: a pivot from the space's world body, in the space
+// and inactive. A grab sets its second body and that body's local anchor and
+// activates it; every frame its first anchor (a world point, since the world
+// body stays at the origin unturned) moves to the pointer. Its settings are
+// the engine's pivot defaults until the caller tunes them.
+std::shared_ptr<Joint> makePointerDragJoint(Space& space);
+
 }  // namespace phys

@@ -226,17 +226,18 @@ TEST(Joints, DragJointChangesItsSecondBody) {
   auto second = Body::create(BodyType::Dynamic, {200, 0});
   second->addShape(Shape::circle(5));
   second->setSpace(&space);
-  auto drag = Joint::pivot();
+  auto drag = makePointerDragJoint(space);
+  EXPECT_EQ(drag->space(), &space);
+  EXPECT_FALSE(drag->isActive());
   drag->setStiff(false);
   drag->setMaxForce(1e7);
   drag->setFrequency(20);
   drag->setDamping(1);
-  drag->setBodyA(space.worldBody());
-  drag->setSpace(&space);
 
   drag->setBodyB(first);
   drag->setAnchorB({});
   drag->setAnchorA({0, 50});
+  drag->setActive(true);
   for (int i = 0; i < 60; ++i) space.step(kDt);
   EXPECT_NEAR(first->position().y, 50, 1);
 
@@ -248,6 +249,13 @@ TEST(Joints, DragJointChangesItsSecondBody) {
   EXPECT_TRUE(first->joints().empty());
   EXPECT_EQ(second->joints().size(), 1u);
   EXPECT_EQ(first->velocity(), Vec2(0, 10));  // let go: nothing pulls it any more
+
+  // The held body leaves the space: the joint stops pulling but stays ready.
+  second->setSpace(nullptr);
+  EXPECT_FALSE(drag->isActing());
+  EXPECT_EQ(drag->space(), &space);
+  drag->setBodyB(first);
+  EXPECT_TRUE(drag->isActing());
 }
 
 TEST(Joints, SettingsByName) {
