@@ -18,9 +18,10 @@ bool maskAllows(const DisplayObject& o, const Point& g) {
 }
 
 // Finds what takes the pointer at global point g within o. Content means
-// something is drawn there that takes no pointer itself: it counts for the
-// nearest container above that takes the pointer, and passes through
-// containers that do not.
+// something is drawn there that takes no pointer itself (a shape, a bitmap,
+// an object with mouse input off): it counts for the nearest container above
+// that takes the pointer, ultimately the stage. A sprite with a hit area
+// takes the pointer only over that area and lets it through elsewhere.
 Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
   if (!o.visible() || o.isMask() || o.isHitArea()) return Hit::Miss;
   if (!maskAllows(o, g)) return Hit::Miss;
@@ -33,6 +34,11 @@ Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
     }
     return Hit::Content;
   }
+  auto claim = [&]() {
+    if (!c->mouseEnabled()) return Hit::Content;
+    out = c;
+    return Hit::Target;
+  };
   auto* sprite = dynamic_cast<Sprite*>(c);
   const auto& children = c->children();
   if (sprite && sprite->hitArea()) {
@@ -59,19 +65,9 @@ Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
       out = inner;
       return Hit::Target;
     }
-    if (c->mouseEnabled()) {
-      out = c;
-      return Hit::Target;
-    }
-    // Neither this container nor (with mouseChildren off) its children take
-    // the pointer: look further down.
+    return claim();
   }
-  if (c->hitsContent(c->globalToLocal(g), true)) {
-    if (c->mouseEnabled()) {
-      out = c;
-      return Hit::Target;
-    }
-  }
+  if (c->hitsContent(c->globalToLocal(g), true)) return claim();
   return Hit::Miss;
 }
 
@@ -127,6 +123,7 @@ DisplayObject* Stage::pointerTargetAt(double x, double y) {
     DisplayObject* out = nullptr;
     Hit h = findHit(**it, g, out);
     if (h == Hit::Target && mouseChildren()) return out;
+    if (h != Hit::Miss) return this;
   }
   return this;
 }
