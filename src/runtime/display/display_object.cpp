@@ -142,28 +142,57 @@ double DisplayObject::height() const {
   return box.rect().height;
 }
 
+// The parent-space width of the local box is |a| w + |c| h, its height
+// |b| w + |d| h, where a and b grow with scaleX and c and d with scaleY.
+// Setting one solves for the scale that counts most on that axis.
 void DisplayObject::setWidth(double w) {
-  if (rotation_ == 0 && shear_ == 0) {
-    BoundsBox box;
-    addSubtreeBounds(Matrix(), box, true);
-    double lw = box.rect().width;
-    if (lw > 0) scaleX_ = std::copysign(w / lw, scaleX_ == 0 ? 1.0 : scaleX_);
-    return;
+  BoundsBox box;
+  addSubtreeBounds(Matrix(), box, true);
+  Rect local = box.rect();
+  if (!box.any || !(w >= 0)) return;
+  Matrix unit = transformMatrix();
+  double sx = scaleX_, sy = scaleY_;
+  // a = sx * ka, c = sy * kc
+  double ka = sx != 0 ? unit.a / sx : 0, kc = sy != 0 ? unit.c / sy : 0;
+  if (sx == 0 || sy == 0) {
+    double sk, ck;
+    sinCosDegrees(rotation_, sk, ck);
+    ka = ck;
+    kc = -sk;
   }
-  double cur = width();
-  if (cur > 0) scaleX_ *= w / cur;
+  if (std::abs(ka) * local.width >= std::abs(kc) * local.height) {
+    if (ka == 0 || local.width == 0) return;
+    double v = (w - std::abs(sy * kc) * local.height) / (std::abs(ka) * local.width);
+    scaleX_ = std::copysign(std::max(0.0, v), sx == 0 ? 1.0 : sx);
+  } else {
+    double v = (w - std::abs(sx * ka) * local.width) / (std::abs(kc) * local.height);
+    scaleY_ = std::copysign(std::max(0.0, v), sy == 0 ? 1.0 : sy);
+  }
 }
 
 void DisplayObject::setHeight(double h) {
-  if (rotation_ == 0 && shear_ == 0) {
-    BoundsBox box;
-    addSubtreeBounds(Matrix(), box, true);
-    double lh = box.rect().height;
-    if (lh > 0) scaleY_ = std::copysign(h / lh, scaleY_ == 0 ? 1.0 : scaleY_);
-    return;
+  BoundsBox box;
+  addSubtreeBounds(Matrix(), box, true);
+  Rect local = box.rect();
+  if (!box.any || !(h >= 0)) return;
+  Matrix unit = transformMatrix();
+  double sx = scaleX_, sy = scaleY_;
+  // b = sx * kb, d = sy * kd
+  double kb = sx != 0 ? unit.b / sx : 0, kd = sy != 0 ? unit.d / sy : 0;
+  if (sx == 0 || sy == 0) {
+    double sk, ck;
+    sinCosDegrees(rotation_, sk, ck);
+    kb = sk;
+    kd = ck;
   }
-  double cur = height();
-  if (cur > 0) scaleY_ *= h / cur;
+  if (std::abs(kd) * local.height >= std::abs(kb) * local.width) {
+    if (kd == 0 || local.height == 0) return;
+    double v = (h - std::abs(sx * kb) * local.width) / (std::abs(kd) * local.height);
+    scaleY_ = std::copysign(std::max(0.0, v), sy == 0 ? 1.0 : sy);
+  } else {
+    double v = (h - std::abs(sy * kd) * local.height) / (std::abs(kb) * local.width);
+    scaleX_ = std::copysign(std::max(0.0, v), sx == 0 ? 1.0 : sx);
+  }
 }
 
 Rect DisplayObject::getBounds(const DisplayObject* targetSpace) const {
