@@ -159,6 +159,10 @@ class DisplayObject : public EventDispatcher {
   virtual void onStageChanged(bool /*added*/) {}
 
  private:
+  // The unit x axis turns by skewY, the unit y axis by skewX.
+  void axes(double& sinY, double& cosY, double& sinX, double& cosX) const;
+  void setExtent(double target, bool horizontal);
+  Rect boundsIn(const DisplayObject* targetSpace, bool strokes) const;
   std::string name_;
   double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
   // Skew beyond rotation (skewX - skewY), radians; only set through a matrix.
