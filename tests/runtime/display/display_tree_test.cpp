@@ -265,3 +265,18 @@ TEST(Drawing, EndFillClosesWithAStrokedLine) {
   g.endFill();
   expectRect(s->getRect(nullptr), 0, 0, 10, 10, "one fill");
 }
+
+TEST(Transforms, ReplacingTheColourTransformReplacesAlpha) {
+  auto s = Sprite::create();
+  s->setAlpha(0.25);
+  EXPECT_DOUBLE_EQ(s->colorTransform().alphaMultiplier, 0.25);
+  ColorTransform offsets;
+  offsets.redOffset = 128;
+  s->setColorTransform(offsets);
+  EXPECT_DOUBLE_EQ(s->alpha(), 1);
+  // The filter list is a value: changing a copy leaves the object alone.
+  s->setFilters({BlurFilter{2, 2, 1}});
+  auto copy = s->filters();
+  std::get<BlurFilter>(copy[0]).blurX = 8;
+  EXPECT_EQ(std::get<BlurFilter>(s->filters()[0]).blurX, 2);
+}
