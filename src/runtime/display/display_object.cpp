@@ -187,7 +187,12 @@ Rect DisplayObject::getRect(const DisplayObject* targetSpace) const { return bou
 
 Point DisplayObject::localToGlobal(const Point& p) const { return concatenatedMatrix().transformPoint(p); }
 
-Point DisplayObject::globalToLocal(const Point& p) const { return concatenatedMatrix().inverted().transformPoint(p); }
+Point DisplayObject::globalToLocal(const Point& p) const {
+  Matrix m = concatenatedMatrix();
+  // A collapsed object (scale 0) has no local point for anything.
+  if (!m.invert()) return {std::nan(""), std::nan("")};
+  return m.transformPoint(p);
+}
 
 bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
   Point g{x, y};
@@ -197,8 +202,7 @@ bool DisplayObject::hitTestPoint(double x, double y, bool shapeFlag) const {
     Rect r = box.rect();
     return box.any && x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
   }
-  if (mask_ && !mask_->hitsShapeGlobal(g)) return false;
-  return hitsShapeGlobal(g);
+  return maskAllows(g) && hitsShapeGlobal(g);
 }
 
 bool DisplayObject::hitTestObject(const DisplayObject& other) const {
@@ -217,6 +221,10 @@ double DisplayObject::mouseX() const {
 double DisplayObject::mouseY() const {
   Stage* s = stage();
   return s ? globalToLocal({s->mouseX(), s->mouseY()}).y : 0;
+}
+
+void DisplayObject::removeFromParent() {
+  if (parent_) parent_->removeChild(*this);
 }
 
 DisplayObject* DisplayObject::root() const {
@@ -263,6 +271,16 @@ void DisplayObject::addSubtreeBounds(const Matrix& m, BoundsBox& box, bool strok
 bool DisplayObject::hitsContent(const Point&, bool) const { return false; }
 
 bool DisplayObject::hitsShapeGlobal(const Point& global) const { return hitsContent(globalToLocal(global), true); }
+
+bool DisplayObject::maskAllows(const Point& global) const {
+  // A mask that contains what it masks would test itself without end.
+  static int depth = 0;
+  if (!mask_ || depth > 8) return true;
+  ++depth;
+  bool hit = mask_->hitsShapeGlobal(global);
+  --depth;
+  return hit;
+}
 
 void DisplayObject::renderContent(RenderContext&) const {}
 
@@ -409,7 +427,7 @@ bool DisplayObjectContainer::hitsShapeGlobal(const Point& global) const {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     const auto& c = *it;
     if (!c->visible() || c->isMask()) continue;
-    if (c->mask() && !c->mask()->hitsShapeGlobal(global)) continue;
+    if (!c->maskAllows(global)) continue;
     if (c->hitsShapeGlobal(global)) return true;
   }
   return false;

@@ -114,6 +114,8 @@ class DisplayObject : public EventDispatcher {
   double mouseY() const;
 
   DisplayObjectContainer* parent() const { return parent_; }
+  // Takes this object out of its parent, if it has one.
+  void removeFromParent();
   // The stage this object is on, or null.
   Stage* stage() const;
   // The top of the tree this object is in (itself without a parent).
@@ -144,6 +146,8 @@ class DisplayObject : public EventDispatcher {
   // Subtree under a global point, by shape, ignoring visibility and masks of
   // this object itself (used for masks, hit areas and hitTestPoint).
   virtual bool hitsShapeGlobal(const Point& global) const;
+  // Whether this object's mask (if any) covers a global point.
+  bool maskAllows(const Point& global) const;
   // Draws own content (children excluded) through ctx's current state.
   virtual void renderContent(RenderContext& ctx) const;
   bool isHitArea() const { return hitAreaUsers_ > 0; }

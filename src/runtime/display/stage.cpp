@@ -13,10 +13,6 @@ namespace {
 
 enum class Hit { Miss, Content, Target };
 
-bool maskAllows(const DisplayObject& o, const Point& g) {
-  return !o.mask() || o.mask()->hitsShapeGlobal(g);
-}
-
 // Finds what takes the pointer at global point g within o. Content means
 // something is drawn there that takes no pointer itself (a shape, a bitmap,
 // an object with mouse input off): it counts for the nearest container above
@@ -24,7 +20,7 @@ bool maskAllows(const DisplayObject& o, const Point& g) {
 // takes the pointer only over that area and lets it through elsewhere.
 Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
   if (!o.visible() || o.isMask() || o.isHitArea()) return Hit::Miss;
-  if (!maskAllows(o, g)) return Hit::Miss;
+  if (!o.maskAllows(g)) return Hit::Miss;
   auto* c = dynamic_cast<DisplayObjectContainer*>(&o);
   if (!c) {
     if (!o.hitsContent(o.globalToLocal(g), true)) return Hit::Miss;

@@ -60,6 +60,9 @@ TEST(Containers, ChildOrderOperations) {
   EXPECT_TRUE(root->contains(a));
   EXPECT_TRUE(root->contains(root.get()));
   EXPECT_FALSE(other->contains(b));
+  a->removeFromParent();
+  EXPECT_EQ(other->numChildren(), 0);
+  a->removeFromParent();  // without a parent: nothing
   root->removeChildren();
   EXPECT_EQ(root->numChildren(), 0);
   EXPECT_EQ(b->parent(), nullptr);

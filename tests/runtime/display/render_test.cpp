@@ -123,3 +123,21 @@ TEST(Render, BitmapSnappingAndSmoothing) {
       EXPECT_EQ(got, c.atOne) << static_cast<int>(c.snapping);
   }
 }
+
+TEST(Render, MaskThatContainsWhatItMasksEnds) {
+  auto stage = Stage::create(20, 20);
+  auto outer = stage->add(Sprite::create());
+  outer->graphics().beginFill(0xFF0000);
+  outer->graphics().drawRect(0, 0, 10, 10);
+  auto inner = outer->add(Sprite::create());
+  inner->graphics().beginFill(0x00FF00);
+  inner->graphics().drawRect(0, 0, 5, 5);
+  inner->setMask(outer);  // a mask that holds the masked object
+  PixelBuffer out(20, 20, true, 0);
+  renderDisplayObject(*stage, out);
+  EXPECT_TRUE(stage->pointerTargetAt(2, 2) != nullptr);
+  // A collapsed object is never hit.
+  inner->setMask(nullptr);
+  inner->setScale(0);
+  EXPECT_EQ(stage->pointerTargetAt(2, 2), outer.get());
+}
