@@ -520,4 +520,24 @@ Value deepCopy(const Value& v) {
   return c.copy(v);
 }
 
+void clearTree(const Value& root) {
+  // Collect first (iteratively, no recursion depth to worry about), then
+  // clear, so that clearing never releases a container still to be visited.
+  std::vector<Value> pending{root};
+  std::vector<Value> found;
+  std::unordered_set<const void*> seen;
+  while (!pending.empty()) {
+    Value v = std::move(pending.back());
+    pending.pop_back();
+    if (!v.isReference() || !seen.insert(v.identity()).second) continue;
+    if (v.isList()) {
+      for (const Value& item : v.asList().items) pending.push_back(item);
+    } else {
+      for (const auto& entry : v.asRecord()) pending.push_back(entry.second);
+    }
+    found.push_back(std::move(v));
+  }
+  for (const Value& v : found) v.clear();
+}
+
 }  // namespace codec

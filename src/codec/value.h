@@ -260,4 +260,9 @@ double textToNumber(std::string_view s);
 // carried); typed vectors keep their element type.
 Value deepCopy(const Value& v);
 
+// Empties every list and record reachable from v, in place. Containers
+// are reference-counted, so a tree with a cycle is only released once
+// something breaks the cycle; this does it for a whole tree.
+void clearTree(const Value& v);
+
 }  // namespace codec
