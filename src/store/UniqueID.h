@@ -1,0 +1,6 @@
+// The unique id text stamped on saved trees.
+#pragma once
+
+#include <string>
+
+std::string newUniqueID();
