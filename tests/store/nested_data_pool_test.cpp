@@ -11,6 +11,7 @@
 #include "codec/amf3.h"
 #include "runtime/error.h"
 #include "store/NestedDataPool.h"
+#include "test_util.h"
 
 namespace {
 
@@ -31,15 +32,6 @@ Value threeObjects() {
                         {"empty", Value::array()},
                         {"n", 5},
                         {"obj", Value::object({{"k", "v"}})}});
-}
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(NestedDataPool, NewPoolIsAnEmptyRecordWithTheCursorOnIt) {
