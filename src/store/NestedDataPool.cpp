@@ -5,10 +5,7 @@
 #include <utility>
 
 #include "codec/amf3.h"
-#if __has_include("codec/json.h")
 #include "codec/json.h"
-#define STORE_HAS_JSON 1
-#endif
 #include "codec/zlib.h"
 #include "runtime/error.h"
 #include "store/UniqueID.h"
@@ -165,13 +162,9 @@ void NestedDataPool::replaceRoot(Value root) {
   obj = std::move(root);
 }
 
-#ifdef STORE_HAS_JSON
 void NestedDataPool::loadJSON(const std::string& jsonString) { replaceRoot(codec::parseJson(jsonString)); }
+
 std::string NestedDataPool::getJSON() const { return codec::writeJson(obj); }
-#else
-void NestedDataPool::loadJSON(const std::string&) { throw rt::Error("JSON: not available"); }
-std::string NestedDataPool::getJSON() const { return {}; }
-#endif
 
 void NestedDataPool::loadByteArray(codec::Bytes& BA) {
   codec::zlibUncompressInPlace(BA);

@@ -180,6 +180,7 @@ TEST(NestedDataPool, EmptyingIsSeenThroughReferencesHeldEarlier) {
   EXPECT_TRUE(codec::deepEquals(pool.getRoot(), Value::object({{"a", nullptr}, {"c", nullptr}})));
   EXPECT_TRUE(codec::deepEquals(inner, Value::object({{"b", nullptr}})));
   EXPECT_EQ(array.size(), 0u);
+  EXPECT_EQ(pool.getJSON(), R"({"a":null,"c":null})");
   EXPECT_THROW(pool.returnFrom(), rt::Error);
 }
 
@@ -202,6 +203,22 @@ TEST(NestedDataPool, EmptyingACyclicTreeEnds) {
   NestedDataPool::emptyValue(a);
   EXPECT_TRUE(a.get("self").isNull());
   EXPECT_EQ(list.size(), 0u);
+}
+
+TEST(NestedDataPool, JsonTextIsReadStrictlyAndABadTextKeepsTheTree) {
+  NestedDataPool pool;
+  pool.loadJSON(R"({"latestCompletedLevel":-1,"completedLevels":[false,true]})");
+  Value flags = pool.getRoot().get("completedLevels");
+  EXPECT_EQ(flags.size(), 2u);
+  for (const char* bad : {"{\"a\":1} {}", "", "{\"a\":}", "[1,]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(pool.loadJSON(bad), rt::Error);
+    EXPECT_EQ(flags.size(), 2u);
+    EXPECT_EQ(pool.getRoot().get("latestCompletedLevel").toNumber(), -1);
+  }
+  pool.loadJSON("[1]");  // a root that is no record becomes the root all the same
+  EXPECT_EQ(flags.size(), 0u);
+  EXPECT_EQ(pool.getJSON(), "[1]");
 }
 
 // --- blobs ----------------------------------------------------------------
