@@ -168,8 +168,10 @@ std::string NestedDataPool::getJSON() const { return codec::writeJson(obj); }
 
 void NestedDataPool::loadByteArray(codec::Bytes& BA) {
   codec::zlibUncompressInPlace(BA);
-  replaceRoot(codec::decodeAmf3(BA));
+  loadUncompressedByteArray(BA);
 }
+
+void NestedDataPool::loadUncompressedByteArray(codec::ByteView amf3) { replaceRoot(codec::decodeAmf3(amf3)); }
 
 codec::Bytes NestedDataPool::getByteArray() const { return codec::encodeBlob(obj); }
 

@@ -58,6 +58,8 @@ class NestedDataPool {
   // Decompresses BA in place (afterwards it holds the AMF3 bytes, so it
   // cannot be decoded a second time), then reads the root from it.
   void loadByteArray(codec::Bytes& BA);
+  // The same for bytes that are already decompressed.
+  void loadUncompressedByteArray(codec::ByteView amf3);
   std::string getJSON() const;
   codec::Bytes getByteArray() const;
 
