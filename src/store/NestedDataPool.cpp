@@ -183,3 +183,47 @@ std::string NestedDataPool::getUniqueSaveID() const {
 void NestedDataPool::stampRoot() {
   if (obj.isObject()) obj.set("saveID", Value(newUniqueID()));
 }
+
+void NestedDataPool::openSharedObject(const std::string& name, bool local) {
+  SO = codec::StoredRecord::open(name, local ? "" : "/");
+}
+
+codec::StoredRecord& NestedDataPool::openRecord() const {
+  if (!SO) throw rt::Error(std::string(codec::StoredRecord::kTypeName) + " is not loaded");
+  return *SO;
+}
+
+bool NestedDataPool::loadSharedObjectJSON(const std::string& name, bool local) {
+  openSharedObject(name, local);
+  Value text = SO->get("jsonString");
+  if (text.isAbsent() || (text.isString() && text.asString().empty())) return false;
+  loadJSON(text.toText());
+  return true;
+}
+
+bool NestedDataPool::loadSharedObjectByteArray(const std::string& name, bool local) {
+  openSharedObject(name, local);
+  // A copy: the record keeps its compressed bytes, so it loads again.
+  std::optional<codec::Bytes> bytes = SO->getBytes("byteArray");
+  if (!bytes) return false;
+  loadByteArray(*bytes);
+  return true;
+}
+
+void NestedDataPool::saveSharedObjectJSON(bool uniqueSave) {
+  codec::StoredRecord& record = openRecord();
+  if (uniqueSave) stampRoot();
+  record.set("jsonString", Value(getJSON()));
+  record.flush();
+  ++saveID;
+}
+
+void NestedDataPool::saveSharedObjectByteArray(bool uniqueSave) {
+  codec::StoredRecord& record = openRecord();
+  if (uniqueSave) stampRoot();
+  record.setBytes("byteArray", getByteArray());
+  record.flush();
+  ++saveID;
+}
+
+void NestedDataPool::clearSharedObject() { openRecord().clear(); }

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "codec/bytes.h"
+#include "codec/stored_record.h"
 #include "codec/value.h"
 
 class NestedDataPool {
@@ -63,6 +65,18 @@ class NestedDataPool {
   std::string getJSON() const;
   codec::Bytes getByteArray() const;
 
+  // Named local storage: the record `name`, in the program's own scope when
+  // local, else in the site-wide scope "/". The record stays open for later
+  // saves even when it holds nothing; false then, and the tree is unchanged.
+  bool loadSharedObjectJSON(const std::string& name, bool local = true);
+  bool loadSharedObjectByteArray(const std::string& name, bool local = true);
+  // Writes the tree into the open record and flushes it; with uniqueSave the
+  // root is stamped with a new "saveID" first. Throws "StoredRecord is not
+  // loaded" when no record was opened.
+  void saveSharedObjectJSON(bool uniqueSave = true);
+  void saveSharedObjectByteArray(bool uniqueSave = true);
+  void clearSharedObject();
+
   int32_t getSaveID() const { return saveID; }
   // The root's "saveID" stamp, or "" when there is none.
   std::string getUniqueSaveID() const;
@@ -79,10 +93,13 @@ class NestedDataPool {
   void replaceRoot(Value root);
   // Stamps the root with a new unique id, when it is a record.
   void stampRoot();
+  void openSharedObject(const std::string& name, bool local);
+  codec::StoredRecord& openRecord() const;
 
   Value obj;
   Value cobj;
   std::vector<Value> parents;
+  std::shared_ptr<codec::StoredRecord> SO;
   int32_t saveID = -1;
 
  private:
