@@ -8,7 +8,7 @@
 #include "codec/json.h"
 #include "codec/zlib.h"
 #include "runtime/error.h"
-#include "store/UniqueID.h"
+#include "app/AF.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ std::string NestedDataPool::getUniqueSaveID() const {
 }
 
 void NestedDataPool::stampRoot() {
-  if (obj.isObject()) obj.set("saveID", Value(newUniqueID()));
+  if (obj.isObject()) obj.set("saveID", Value(AF::getUniqueID()));
 }
 
 void NestedDataPool::openSharedObject(const std::string& name, bool local) {

@@ -1,5 +1,6 @@
 #include "store/NestedPartList.h"
 
+#include "app/AF.h"
 #include "runtime/error.h"
 #include "runtime/trace.h"
 
@@ -61,7 +62,7 @@ NestedDataPool::Value NestedPartList::getPartSaveDataReference(int32_t index) {
 
 NestedDataPool::Value NestedPartList::getPartSaveDataCopy(int32_t index) {
   Value saveData = getPartSaveDataReference(index);
-  return saveData.isAbsent() ? Value::object() : codec::deepCopy(saveData);
+  return saveData.isAbsent() ? Value::object() : AF::getObjectCopy(saveData);
 }
 
 NestedPartList::Points NestedPartList::getPartPoints(int32_t index, bool transformed) {
@@ -112,7 +113,7 @@ void NestedPartList::addPartRegular(const std::vector<std::string>& properties, 
   if (P && (!TP || TP->size() != P->size()))
     throw rt::Error("untransformed point and transformed point array lengths do not match");
   createObject("", true);
-  createValue(codec::deepCopy(saveData), "saveData");
+  createValue(AF::getObjectCopy(saveData), "saveData");
   for (size_t i = 0; i < properties.size(); ++i) createValue(values[i], properties[i]);
   if (P) {
     for (const char* key : {"PX", "PY", "TPX", "TPY"}) createArray(key);
