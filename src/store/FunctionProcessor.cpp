@@ -1,10 +1,10 @@
 #include "store/FunctionProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <utility>
 
+#include "runtime/clock.h"
 #include "runtime/trace.h"
 
 FunctionProcessor::FunctionProcessor(int32_t frameUpdateTime_, Clock clock_)
@@ -12,10 +12,7 @@ FunctionProcessor::FunctionProcessor(int32_t frameUpdateTime_, Clock clock_)
   setFrameUpdateTime(frameUpdateTime_);
 }
 
-int64_t FunctionProcessor::defaultClock() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+int64_t FunctionProcessor::defaultClock() { return rt::millisecondsSinceStart(); }
 
 void FunctionProcessor::setFrameUpdateTime(int32_t frameUpdateTime_) {
   frameUpdateTime = std::max<int32_t>(0, frameUpdateTime_);

@@ -30,7 +30,7 @@ class FunctionProcessor {
   // The length of the latest slice that ran calls, in ms.
   int32_t getTime() const { return time; }
 
-  // The process-wide millisecond clock the queues use unless given another.
+  // The program's millisecond clock, which the queues use unless given another.
   static int64_t defaultClock();
 
  private:

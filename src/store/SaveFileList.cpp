@@ -9,6 +9,17 @@
 #include "store/FunctionProcessor.h"
 #include "store/NestedPartList.h"
 #include "store/StoreErrors.h"
+#include "store/TextLoader.h"
+#include "runtime/trace.h"
+
+namespace {
+
+SaveFileItem::SaveDialog& saveDialog() {
+  static SaveFileItem::SaveDialog dialog;
+  return dialog;
+}
+
+}  // namespace
 
 SaveFileItem::SaveFileItem(std::string name_, const PoolKind& kind) : dataPool(kind()), name(std::move(name_)) {}
 
@@ -41,6 +52,55 @@ void SaveFileItem::loadTextFileToDataPool() {
   uncompressFileData();
   dataPool->loadUncompressedByteArray(*fileData);
   loaded = true;
+}
+
+void SaveFileItem::setSaveDialog(SaveDialog dialog) { saveDialog() = std::move(dialog); }
+
+void SaveFileItem::loadTextFile(const std::string& folder, const std::string& ending, Callback complete,
+                                Callback fail) {
+  completeCallback = std::move(complete);
+  failCallback = std::move(fail);
+  // An item gone before its fetch ends is not called back.
+  std::weak_ptr<SaveFileItem> self = weak_from_this();
+  TextLoader::loadFile(
+      folder + name + ending,
+      [self](const TextLoader::Data& data, const std::optional<codec::Value>&) {
+        auto item = self.lock();
+        if (!item) return;
+        item->setFileData(std::get<codec::Bytes>(data));
+        if (item->completeCallback) item->completeCallback();
+      },
+      true, codec::Value(),
+      [self] {
+        auto item = self.lock();
+        if (item && item->failCallback) item->failCallback();
+      });
+}
+
+bool SaveFileItem::loadSharedObject() {
+  sharedObjectLoaded = dataPool->loadSharedObjectByteArray(name);
+  return sharedObjectLoaded;
+}
+
+void SaveFileItem::loadTextFileToSharedObject() {
+  if (!fileData) return;
+  rt::trace(name + ": local storage record not found, loading its data from the text file");
+  uncompressFileData();
+  dataPool->loadUncompressedByteArray(*fileData);
+  dataPool->saveSharedObjectByteArray(false);
+  sharedObjectLoaded = true;
+}
+
+void SaveFileItem::openSaveToFile() {
+  if (!saveDialog()) return;
+  std::weak_ptr<SaveFileItem> self = weak_from_this();
+  saveDialog()(dataPool->getByteArray(), name + ".sol", [self] {
+    if (auto item = self.lock()) {
+      item->loaded = true;
+      item->savedToTextFileChecked = true;
+      item->saved = true;
+    }
+  });
 }
 
 bool SaveFileItem::checkIfSavedToTextFile() {
@@ -84,6 +144,39 @@ void SaveFileList::loadEmbed(EmbedTable& table, FunctionProcessor* queue, bool p
     }
   }
 }
+
+void SaveFileList::loadTextFiles(const std::string& folder, const std::string& ending,
+                                 std::function<void()> finish) {
+  textFilesLoaded = 0;
+  textFilesLoadFinishCallback = std::move(finish);
+  std::weak_ptr<bool> token = alive;
+  auto report = [this, token] {
+    if (!token.expired()) loadTextFileFinishCallback();
+  };
+  for (const auto& it : I) it->loadTextFile(folder, ending, report, report);
+}
+
+void SaveFileList::loadTextFileFinishCallback() {
+  ++textFilesLoaded;
+  if (textFilesLoaded == static_cast<int32_t>(I.size()) && textFilesLoadFinishCallback) textFilesLoadFinishCallback();
+}
+
+void SaveFileList::loadSharedObjects(FunctionProcessor* queue, bool poolLoad) {
+  for (const auto& it : I) {
+    if (queue) {
+      queue->addFunction([it] { it->loadSharedObject(); }, poolLoad);
+    } else {
+      it->loadSharedObject();
+    }
+  }
+}
+
+void SaveFileList::loadTextFilesToNotLoadedSharedObjects() {
+  for (const auto& it : I)
+    if (!it->isSharedObjectLoaded()) it->loadTextFileToSharedObject();
+}
+
+void SaveFileList::openSaveItemToFile(int32_t index) { item(index)->openSaveToFile(); }
 
 void SaveFileList::loadEmbedToNotLoadedSharedObjects(EmbedTable& table, const std::string& prefix,
                                                      const std::string& suffix) {

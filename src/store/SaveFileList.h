@@ -24,7 +24,7 @@ PoolKind poolKind() {
   return [] { return std::make_shared<Pool>(); };
 }
 
-class SaveFileItem {
+class SaveFileItem : public std::enable_shared_from_this<SaveFileItem> {
  public:
   using Callback = std::function<void()>;
 
@@ -38,6 +38,23 @@ class SaveFileItem {
 
   // Fills the pool from the fetched development file, if there is one.
   void loadTextFileToDataPool();
+
+  // Development road. Fetches folder + name + ending as bytes and keeps them;
+  // a success calls completeCallback, every other outcome failCallback.
+  void loadTextFile(const std::string& folder = "../src/saves/", const std::string& ending = ".sol",
+                    Callback complete = {}, Callback fail = {});
+  // Fills the pool from the item's local-storage record when it holds a blob.
+  bool loadSharedObject();
+  // Seeds the local-storage record from the fetched file.
+  void loadTextFileToSharedObject();
+  // Offers the pool's blob through the save-file dialog as name + ".sol".
+  void openSaveToFile();
+
+  // The platform's save-file dialog: given the bytes and a suggested file
+  // name, it calls onComplete once the file is written (never on cancel).
+  using SaveDialog =
+      std::function<void(const codec::Bytes& bytes, const std::string& fileName, std::function<void()> onComplete)>;
+  static void setSaveDialog(SaveDialog dialog);
 
   bool isSavedToTextFile();
   bool checkIfSavedToTextFile();
@@ -88,6 +105,16 @@ class SaveFileList {
   void loadTextFilesToDataPool();
   void checkIfSavedToFiles();
 
+  // Development road: fetches every item's file; the finish callback runs
+  // once, when every fetch has ended, successes and failures alike. An empty
+  // list fetches nothing and never calls it.
+  void loadTextFiles(const std::string& folder = "../src/saves/", const std::string& ending = ".sol",
+                     std::function<void()> finish = {});
+  void loadTextFileFinishCallback();
+  void loadSharedObjects(FunctionProcessor* queue = nullptr, bool poolLoad = true);
+  void loadTextFilesToNotLoadedSharedObjects();
+  void openSaveItemToFile(int32_t index);
+
   std::shared_ptr<NestedDataPool> getItemData(int32_t index = 0) const;
   const std::string& getItemName(int32_t index) const;
   bool isItemLoaded(int32_t index) const;
@@ -106,4 +133,6 @@ class SaveFileList {
 
   int32_t textFilesLoaded = 0;
   std::function<void()> textFilesLoadFinishCallback;
+  // Fetches that end after the list is gone find this expired.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
