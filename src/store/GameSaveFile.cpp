@@ -149,6 +149,11 @@ void GameSaveFile::addGA_Instant(const std::string& C, const std::string& name, 
   target->addReel(clipOf(C), name, scaleX.value_or(1), scaleY.value_or(1), 0, frameStart, frameEnd, params);
 }
 
+void GameSaveFile::addTexture_Instant(const std::string& C, const std::string& name, std::optional<double> scaleX,
+                                      std::optional<double> scaleY, const codec::Value& params) {
+  GATextures->addReel(clipOf(C), name, scaleX.value_or(1), scaleY.value_or(1), 0, 1, -1, params);
+}
+
 double GameSaveFile::updateLoading() {
   FunctionProcessor& dataLoader = developmentLoad ? SaveDataLoader : EmbedLoader;
   const int32_t done = GraphicAssetLoader.getProcessedCount() + dataLoader.getProcessedCount();

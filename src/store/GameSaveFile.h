@@ -110,6 +110,10 @@ class GameSaveFile {
              codec::Value params = codec::Value());
   void addGA_Instant(const std::string& C, const std::string& name, std::optional<double> scaleX,
                      std::optional<double> scaleY, int frameStart, int frameEnd, codec::Value params);
+  // Editor helpers that nothing calls.
+  void addTexture_Instant(const std::string& C, const std::string& name, std::optional<double> scaleX,
+                          std::optional<double> scaleY, const codec::Value& params);
+  void addCustomGA_Instant() {}
   void traceLoadedMessage();
   void textFilesFinishedCallback();
   void loadSharedObjectsInstant();
