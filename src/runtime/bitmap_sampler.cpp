@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "runtime/pixel_ops.h"
@@ -72,11 +73,12 @@ int64_t toFixed(double v, double limit) {
   return static_cast<int64_t>(std::floor(v));
 }
 
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
-  uint32_t g = 256 - f;
-  uint32_t rb = (((a & 0x00FF00FFu) * g + (b & 0x00FF00FFu) * f) >> 8) & 0x00FF00FFu;
-  uint32_t ag = (((a >> 8) & 0x00FF00FFu) * g + ((b >> 8) & 0x00FF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
+// Bilinear blend of four premultiplied texels, fx and fy of 256. The four
+// weights sum to exactly 256, so no channel can spill into the next.
+inline uint32_t bilerp(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx, uint32_t fy) {
+  uint32_t w11 = (fx * fy) >> 8, w01 = fx - w11, w10 = fy - w11, w00 = 256 - fx - fy + w11;
+  uint64_t v = px::expand(p00) * w00 + px::expand(p01) * w01 + px::expand(p10) * w10 + px::expand(p11) * w11;
+  return px::compact((v >> 8) & px::kLanes);
 }
 
 inline int64_t wrap(int64_t i, int64_t n) {
@@ -170,6 +172,38 @@ void SpanSampler::sampleNearest(double u, double v, int count, uint32_t* out) co
   }
 }
 
+namespace {
+// Walks a row of bilinear samples over a source with nothing outside it,
+// handing each to sink(i, sample); samples that are certainly transparent
+// are skipped.
+template <class Sink>
+inline void walkSmoothTransparent(const PixelBuffer& src, int64_t U, int64_t V, int64_t dU, int64_t dV,
+                                  int count, Sink&& sink) {
+  const int64_t w = src.width(), h = src.height();
+  const uint32_t* base = src.pixels();
+  const int64_t stride = src.stride();
+  for (int i = 0; i < count; ++i, U += dU, V += dV) {
+    int64_t ix = U >> 16, iy = V >> 16;
+    uint32_t fx = uint32_t(U >> 8) & 255u, fy = uint32_t(V >> 8) & 255u;
+    if (uint64_t(ix) < uint64_t(w - 1) && uint64_t(iy) < uint64_t(h - 1)) {
+      const uint32_t* p = base + iy * stride + ix;
+      uint64_t top, bottom;
+      std::memcpy(&top, p, 8);
+      std::memcpy(&bottom, p + stride, 8);
+      // Clear margins of sprites are common and cost nothing to skip.
+      if ((top | bottom) == 0) continue;
+      sink(i, px::bilerpRows(p, p + stride, fx, fy));
+      continue;
+    }
+    if (ix < -1 || iy < -1 || ix >= w || iy >= h) continue;
+    auto at = [&](int64_t x, int64_t y) -> uint32_t {
+      return (x < 0 || y < 0 || x >= w || y >= h) ? 0u : base[y * stride + x];
+    };
+    sink(i, bilerp(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), fx, fy));
+  }
+}
+}  // namespace
+
 void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
   // Texel centres sit at i + 0.5.
@@ -177,37 +211,43 @@ void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) con
   int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
   const uint32_t* base = src_.pixels();
   const int64_t stride = src_.stride();
-  for (int i = 0; i < count; ++i, U += dU, V += dV) {
-    int64_t ix = U >> 16, iy = V >> 16;
-    uint32_t fx = uint32_t(U >> 8) & 255u, fy = uint32_t(V >> 8) & 255u;
-    if (uint64_t(ix) < uint64_t(w - 1) && uint64_t(iy) < uint64_t(h - 1)) {
-      const uint32_t* p = base + iy * stride + ix;
-      out[i] = lerp(lerp(p[0], p[1], fx), lerp(p[stride], p[stride + 1], fx), fy);
-      continue;
-    }
-    int64_t x0 = ix, x1 = ix + 1, y0 = iy, y1 = iy + 1;
-    uint32_t p00, p01, p10, p11;
-    switch (edge_) {
-      case EdgeMode::Transparent: {
-        auto at = [&](int64_t x, int64_t y) -> uint32_t {
-          return (x < 0 || y < 0 || x >= w || y >= h) ? 0u : base[y * stride + x];
-        };
-        p00 = at(x0, y0), p01 = at(x1, y0), p10 = at(x0, y1), p11 = at(x1, y1);
-        break;
+  switch (edge_) {
+    case EdgeMode::Transparent:
+      std::fill_n(out, count, 0u);
+      walkSmoothTransparent(src_, U, V, dU, dV, count, [out](int i, uint32_t s) { out[i] = s; });
+      return;
+    case EdgeMode::Repeat: {
+      const int64_t W = w << 16, H = h << 16;
+      // Steps shorter than the picture wrap by one subtraction.
+      const bool shortSteps = dU > -W && dU < W && dV > -H && dV < H;
+      U = wrap(U, W), V = wrap(V, H);
+      for (int i = 0; i < count; ++i) {
+        int64_t ix = U >> 16, iy = V >> 16;
+        int64_t ix1 = ix + 1 == w ? 0 : ix + 1, iy1 = iy + 1 == h ? 0 : iy + 1;
+        const uint32_t* r0 = base + iy * stride;
+        const uint32_t* r1 = base + iy1 * stride;
+        out[i] = bilerp(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
+        U += dU, V += dV;
+        if (shortSteps) {
+          if (U >= W) U -= W; else if (U < 0) U += W;
+          if (V >= H) V -= H; else if (V < 0) V += H;
+        } else {
+          U = wrap(U, W), V = wrap(V, H);
+        }
       }
-      case EdgeMode::Repeat:
-        x0 = wrap(x0, w), x1 = wrap(x1, w), y0 = wrap(y0, h), y1 = wrap(y1, h);
-        p00 = base[y0 * stride + x0], p01 = base[y0 * stride + x1];
-        p10 = base[y1 * stride + x0], p11 = base[y1 * stride + x1];
-        break;
-      default:  // Clamp
-        x0 = std::clamp<int64_t>(x0, 0, w - 1), x1 = std::clamp<int64_t>(x1, 0, w - 1);
-        y0 = std::clamp<int64_t>(y0, 0, h - 1), y1 = std::clamp<int64_t>(y1, 0, h - 1);
-        p00 = base[y0 * stride + x0], p01 = base[y0 * stride + x1];
-        p10 = base[y1 * stride + x0], p11 = base[y1 * stride + x1];
-        break;
+      return;
     }
-    out[i] = lerp(lerp(p00, p01, fx), lerp(p10, p11, fx), fy);
+    case EdgeMode::Clamp:
+      for (int i = 0; i < count; ++i, U += dU, V += dV) {
+        int64_t ix = U >> 16, iy = V >> 16;
+        uint32_t fx = uint32_t(U >> 8) & 255u, fy = uint32_t(V >> 8) & 255u;
+        int64_t x0 = std::clamp<int64_t>(ix, 0, w - 1), x1 = std::clamp<int64_t>(ix + 1, 0, w - 1);
+        int64_t y0 = std::clamp<int64_t>(iy, 0, h - 1), y1 = std::clamp<int64_t>(iy + 1, 0, h - 1);
+        const uint32_t* r0 = base + y0 * stride;
+        const uint32_t* r1 = base + y1 * stride;
+        out[i] = bilerp(r0[x0], r0[x1], r1[x0], r1[x1], fx, fy);
+      }
+      return;
   }
 }
 
@@ -250,8 +290,29 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     return;
   }
 
+  // Only the rows the picture reaches (a pixel more for the smooth edge).
+  Rect reach = matrix.transformRect(source.rect());
+  PixelRect rows = area.intersection(PixelRect::coveringCentres(reach.inflated(1, 1)));
+  if (rows.isEmpty()) return;
+  const int rowStart = rows.y, rowEnd = rows.bottom();
   SpanSampler sampler(source, toSource, EdgeMode::Transparent, smoothing, ct);
-  for (int y = area.y; y < area.bottom(); ++y) {
+  if (smoothing && ct.isIdentity()) {
+    // The common case of the game frame: sample and blend in one walk.
+    const int64_t dU = toFixed(toSource.a, kMaxStep), dV = toFixed(toSource.b, kMaxStep);
+    for (int y = rowStart; y < rowEnd; ++y) {
+      int x0 = area.x, x1 = area.right();
+      if (!sampler.span(y, x0, x1)) continue;
+      double cx = x0 + 0.5, cy = y + 0.5;
+      int64_t U = toFixed(toSource.a * cx + toSource.c * cy + toSource.tx - 0.5, kMaxStart);
+      int64_t V = toFixed(toSource.b * cx + toSource.d * cy + toSource.ty - 0.5, kMaxStart);
+      uint32_t* out = target.row(y) + x0;
+      walkSmoothTransparent(source, U, V, dU, dV, x1 - x0, [out](int i, uint32_t s) {
+        out[i] = px::overVec(s, out[i]);
+      });
+    }
+    return;
+  }
+  for (int y = rowStart; y < rowEnd; ++y) {
     int x0 = area.x, x1 = area.right();
     if (!sampler.span(y, x0, x1)) continue;
     sampler.sample(y, x0, x1, line.data());

@@ -120,19 +120,27 @@ void CoverageAccumulator::addClippedEdge(double x0, double y0, double x1, double
   }
 }
 
-void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit) {
-  if (region_.isEmpty()) return;
+namespace {
+
+// Winding-weighted coverage to 0..255 under each rule.
+inline uint8_t nonZeroByte(float s) {
+  float c = std::fabs(s);
+  return c >= 1 ? 255 : uint8_t(c * 255 + 0.5f);
+}
+inline uint8_t evenOddByte(float s) {
+  float c = std::fabs(s);
+  if (c > 1) {
+    c = std::fmod(c, 2.0f);
+    if (c > 1) c = 2 - c;
+  }
+  return uint8_t(c * 255 + 0.5f);
+}
+
+}  // namespace
+
+template <uint8_t (*ToByte)(float)>
+void CoverageAccumulator::sweepWith(const SpanFn& emit) {
   std::vector<uint8_t> cov(size_t(region_.width));
-  auto toByte = [rule](float s) -> uint8_t {
-    float c = std::fabs(s);
-    if (rule == FillRule::EvenOdd) {
-      c = std::fmod(c, 2.0f);
-      if (c > 1) c = 2 - c;
-    } else if (c > 1) {
-      c = 1;
-    }
-    return uint8_t(c * 255 + 0.5f);
-  };
   const int w = region_.width;
   for (int r = 0; r < region_.height; ++r) {
     int lo = rowMin_[r], hi = rowMax_[r];
@@ -140,13 +148,14 @@ void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit) {
     float* row = cells_.data() + size_t(r) * size_t(stride_);
     float sum = 0;
     int end = std::min(hi, w - 1);
+    uint8_t* c = cov.data();
     for (int x = lo; x <= end; ++x) {
       sum += row[x];
-      cov[size_t(x)] = toByte(sum);
+      c[x] = ToByte(sum);
     }
     // Past the last touched cell the coverage stays as it is.
     int last = end + 1;
-    uint8_t tail = toByte(sum);
+    uint8_t tail = ToByte(sum);
     if (tail != 0 && last < w) {
       std::fill(cov.begin() + last, cov.end(), tail);
       last = w;
@@ -155,15 +164,23 @@ void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit) {
     // Emit runs of non-zero coverage.
     int x = lo;
     while (x < last) {
-      while (x < last && cov[size_t(x)] == 0) ++x;
+      while (x < last && c[x] == 0) ++x;
       if (x >= last) break;
       int s = x;
-      while (x < last && cov[size_t(x)] != 0) ++x;
-      emit(region_.y + r, region_.x + s, region_.x + x, cov.data() + s);
+      while (x < last && c[x] != 0) ++x;
+      emit(region_.y + r, region_.x + s, region_.x + x, c + s);
     }
     rowMin_[r] = INT_MAX;
     rowMax_[r] = -1;
   }
+}
+
+void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit) {
+  if (region_.isEmpty()) return;
+  if (rule == FillRule::EvenOdd)
+    sweepWith<evenOddByte>(emit);
+  else
+    sweepWith<nonZeroByte>(emit);
 }
 
 }  // namespace rt::detail

@@ -38,6 +38,8 @@ class CoverageAccumulator {
 
  private:
   void addClippedEdge(double x0, double y0, double x1, double y1);
+  template <uint8_t (*ToByte)(float)>
+  void sweepWith(const SpanFn& emit);
 
   PixelRect region_;
   int stride_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace rt::px {
 
@@ -30,12 +31,29 @@ inline uint32_t scale256(uint32_t p, uint32_t f) {
   return rb | ag;
 }
 
+// The four channels of p spread into 16-bit lanes of a 64-bit word (blue,
+// red, green, alpha from the bottom), so one multiply scales them all.
+inline uint64_t expand(uint32_t p) {
+  return uint64_t(p & 0x00FF00FFu) | (uint64_t(p & 0xFF00FF00u) << 24);
+}
+inline uint32_t compact(uint64_t v) {
+  return uint32_t(v & 0x00FF00FFu) | (uint32_t(v >> 24) & 0xFF00FF00u);
+}
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+
+// scale255 with the channels in lanes: one multiply.
+inline uint32_t scale255Wide(uint32_t p, uint32_t f) {
+  uint64_t v = expand(p) * f + 0x0080008000800080ull;
+  v = ((v + ((v >> 8) & kLanes)) >> 8) & kLanes;
+  return compact(v);
+}
+
 // Premultiplied source over destination.
 inline uint32_t over(uint32_t src, uint32_t dst) {
   uint32_t sa = src >> 24;
   if (sa == 255) return src;
   if (sa == 0) return dst;
-  return src + scale255(dst, 255 - sa);
+  return src + scale255Wide(dst, 255 - sa);
 }
 
 // Source over destination, cheaper rounding (for inner loops of bitmaps).
@@ -45,6 +63,54 @@ inline uint32_t overFast(uint32_t src, uint32_t dst) {
   if (sa == 0) return dst;
   return src + scale256(dst, 256 - sa);
 }
+
+// Bilinear blend of the texel pairs top[0], top[1] and bottom[0], bottom[1]
+// with weights fx and fy of 256. GCC and Clang vector types turn this into
+// a few SIMD instructions where the target has them (SSE2, WebAssembly
+// SIMD) and into plain scalar code elsewhere.
+#if defined(__GNUC__)
+typedef uint8_t VecU8x8 __attribute__((vector_size(8)));
+typedef uint16_t VecU16x8 __attribute__((vector_size(16)));
+typedef uint16_t VecU16x4 __attribute__((vector_size(8)));
+typedef uint8_t VecU8x4 __attribute__((vector_size(4)));
+
+inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
+  VecU8x8 t8, b8;
+  std::memcpy(&t8, top, 8);
+  std::memcpy(&b8, bottom, 8);
+  VecU16x8 t = __builtin_convertvector(t8, VecU16x8), b = __builtin_convertvector(b8, VecU16x8);
+  // Down first, then across; each stage stays within 16 bits.
+  VecU16x8 v = (t * uint16_t(256 - fy) + b * uint16_t(fy)) >> 8;
+  VecU16x4 left = __builtin_shufflevector(v, v, 0, 1, 2, 3), right = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+  VecU16x4 r = (left * uint16_t(256 - fx) + right * uint16_t(fx)) >> 8;
+  VecU8x4 r8 = __builtin_convertvector(r, VecU8x4);
+  uint32_t out;
+  std::memcpy(&out, &r8, 4);
+  return out;
+}
+
+// Premultiplied source over destination, rounded like over().
+inline uint32_t overVec(uint32_t src, uint32_t dst) {
+  uint32_t sa = src >> 24;
+  if (sa == 255) return src;
+  if (sa == 0) return dst;
+  VecU8x4 d8;
+  std::memcpy(&d8, &dst, 4);
+  VecU16x4 d = __builtin_convertvector(d8, VecU16x4) * uint16_t(255 - sa) + 128;
+  d = (d + (d >> 8)) >> 8;
+  VecU8x4 r8 = __builtin_convertvector(d, VecU8x4);
+  uint32_t out;
+  std::memcpy(&out, &r8, 4);
+  return src + out;
+}
+#else
+inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
+  auto lerp = [](uint64_t a, uint64_t b, uint32_t f) { return (a * (256 - f) + b * f) >> 8 & kLanes; };
+  uint64_t v0 = lerp(expand(top[0]), expand(bottom[0]), fy), v1 = lerp(expand(top[1]), expand(bottom[1]), fy);
+  return compact(lerp(v0, v1, fx));
+}
+inline uint32_t overVec(uint32_t src, uint32_t dst) { return over(src, dst); }
+#endif
 
 inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
   return (a << 24) | (r << 16) | (g << 8) | b;

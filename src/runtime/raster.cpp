@@ -61,13 +61,16 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
     acc.sweep(rule, [&](int y, int x0, int x1, const uint8_t* cov) {
       uint32_t* out = target.row(y) + x0;
       int n = x1 - x0;
+      // Coverage comes in runs, so the scaled colour is reused.
+      uint32_t lastCov = 255, scaled = color;
       for (int i = 0; i < n; ++i) {
         uint32_t c = cov[i];
         if (c == 255 && opaque) {
           out[i] = color;
-        } else {
-          out[i] = px::over(c == 255 ? color : px::scale255(color, c), out[i]);
+          continue;
         }
+        if (c != lastCov) lastCov = c, scaled = px::scale255Wide(color, c);
+        out[i] = px::over(scaled, out[i]);
       }
     });
     return;
@@ -93,7 +96,7 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
     uint32_t* out = target.row(y) + x0;
     for (int i = 0; i < n; ++i) {
       uint32_t c = cov[i];
-      uint32_t s = c == 255 ? line[size_t(i)] : px::scale255(line[size_t(i)], c);
+      uint32_t s = c == 255 ? line[size_t(i)] : px::scale255Wide(line[size_t(i)], c);
       out[i] = px::over(s, out[i]);
     }
   });

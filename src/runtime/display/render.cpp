@@ -12,11 +12,7 @@ namespace rt {
 
 namespace {
 
-ColorTransform ownColor(const DisplayObject& o) {
-  ColorTransform ct = o.colorTransform();
-  ct.alphaMultiplier *= o.alpha();
-  return ct;
-}
+const ColorTransform& ownColor(const DisplayObject& o) { return o.colorTransform(); }
 
 bool invisible(const ColorTransform& ct) { return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0; }
 
@@ -74,7 +70,9 @@ void applyMaskAlpha(PixelBuffer& layer, const PixelBuffer& mask) {
 
 void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
                 const RenderOptions& options, bool withMask) {
-  const DisplayObject* mask = withMask ? o.mask().get() : nullptr;
+  // A mask that contains what it masks would draw itself without end.
+  static int maskDepth = 0;
+  const DisplayObject* mask = withMask && maskDepth < 8 ? o.mask().get() : nullptr;
   if (!o.hasFilters() && !mask) {
     renderPlain(o, target, m, ct, options);
     return;
@@ -112,7 +110,9 @@ void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, co
     PixelBuffer maskLayer(layer.width(), layer.height(), true, 0);
     Matrix mm = maskMatrix(o, *mask, m);
     mm.translate(-x0, -y0);
+    ++maskDepth;
     renderNode(*mask, maskLayer, mm, ColorTransform(), layerOptions, true);
+    --maskDepth;
     applyMaskAlpha(layer, maskLayer);
   }
   target.draw(layer, Matrix::translation(x0, y0), ct, options.clip, false);

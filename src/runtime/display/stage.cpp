@@ -13,10 +13,6 @@ namespace {
 
 enum class Hit { Miss, Content, Target };
 
-bool maskAllows(const DisplayObject& o, const Point& g) {
-  return !o.mask() || o.mask()->hitsShapeGlobal(g);
-}
-
 // Finds what takes the pointer at global point g within o. Content means
 // something is drawn there that takes no pointer itself (a shape, a bitmap,
 // an object with mouse input off): it counts for the nearest container above
@@ -24,7 +20,7 @@ bool maskAllows(const DisplayObject& o, const Point& g) {
 // takes the pointer only over that area and lets it through elsewhere.
 Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
   if (!o.visible() || o.isMask() || o.isHitArea()) return Hit::Miss;
-  if (!maskAllows(o, g)) return Hit::Miss;
+  if (!o.maskAllows(g)) return Hit::Miss;
   auto* c = dynamic_cast<DisplayObjectContainer*>(&o);
   if (!c) {
     if (!o.hitsContent(o.globalToLocal(g), true)) return Hit::Miss;
@@ -236,42 +232,35 @@ void Stage::setModifiers(bool ctrl, bool shift, bool alt) {
   alt_ = alt;
 }
 
-void Stage::handleKeyDown(uint32_t keyCode, uint32_t charCode) {
-  auto keepSelf = weak_from_this().lock();
-  if (keyCode == Keyboard::CONTROL) ctrl_ = true;
-  if (keyCode == Keyboard::SHIFT) shift_ = true;
-  if (keyCode == Keyboard::ALTERNATE) alt_ = true;
+std::shared_ptr<DisplayObject> Stage::sendKey(std::string_view type, uint32_t keyCode, uint32_t charCode) {
+  bool down = type == KeyboardEvent::KEY_DOWN;
+  if (keyCode == Keyboard::CONTROL) ctrl_ = down;
+  if (keyCode == Keyboard::SHIFT) shift_ = down;
+  if (keyCode == Keyboard::ALTERNATE) alt_ = down;
   std::shared_ptr<DisplayObject> f = focus_.lock();
   if (f && f->stage() != this) f = nullptr;
-  KeyboardEvent e(KeyboardEvent::KEY_DOWN);
+  KeyboardEvent e(type);
   e.keyCode = keyCode;
   e.charCode = charCode;
   e.ctrlKey = ctrl_;
   e.shiftKey = shift_;
   e.altKey = alt_;
   (f ? *f : static_cast<DisplayObject&>(*this)).dispatchEvent(e);
-  if (f) {
+  if (f && down) {
     f->focusedKeyDown(e);
-    if (charCode >= 32 && charCode != 127 && !ctrl_) {
-      f->focusedText(encodeUtf8({charCode}));
-    }
+    if (charCode >= 32 && charCode != 127 && !ctrl_) f->focusedText(encodeUtf8({charCode}));
   }
+  return f;
+}
+
+void Stage::handleKeyDown(uint32_t keyCode, uint32_t charCode) {
+  auto keepSelf = weak_from_this().lock();
+  sendKey(KeyboardEvent::KEY_DOWN, keyCode, charCode);
 }
 
 void Stage::handleKeyUp(uint32_t keyCode, uint32_t charCode) {
   auto keepSelf = weak_from_this().lock();
-  if (keyCode == Keyboard::CONTROL) ctrl_ = false;
-  if (keyCode == Keyboard::SHIFT) shift_ = false;
-  if (keyCode == Keyboard::ALTERNATE) alt_ = false;
-  std::shared_ptr<DisplayObject> f = focus_.lock();
-  if (f && f->stage() != this) f = nullptr;
-  KeyboardEvent e(KeyboardEvent::KEY_UP);
-  e.keyCode = keyCode;
-  e.charCode = charCode;
-  e.ctrlKey = ctrl_;
-  e.shiftKey = shift_;
-  e.altKey = alt_;
-  (f ? *f : static_cast<DisplayObject&>(*this)).dispatchEvent(e);
+  sendKey(KeyboardEvent::KEY_UP, keyCode, charCode);
 }
 
 void Stage::handleTextInput(std::string_view utf8) {
