@@ -138,12 +138,9 @@ class AF {
   static std::vector<std::vector<rt::Point>> getPolygonIntersections(const std::vector<rt::Point>& subjectPolygon,
                                                                      const std::vector<rt::Point>& clipPolygon);
 
-  // --- sources of time and chance ----------------------------------------
-  // Tests replace these; an empty function restores the default.
-
-  // Milliseconds of Unix time.
-  static void setClock(std::function<int64_t()> clock);
-  // Uniform real from [0, 1).
+  // --- source of chance ---------------------------------------------------
+  // The runtime's clock and random source serve by default. Tests script the
+  // draws (a uniform real from [0, 1)); an empty function restores the default.
   static void setRandom(std::function<double()> random);
   // Forgets the id counter and the random pools; for tests.
   static void resetStateForTests();
