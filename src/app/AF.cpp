@@ -244,4 +244,5 @@ void AF::setRandom(std::function<double()> random) {
 void AF::resetStateForTests() {
   idState() = IdState{};
   randomPools().clear();
+  clearDebugDrawings();
 }
