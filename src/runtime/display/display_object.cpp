@@ -82,16 +82,21 @@ DisplayObject::~DisplayObject() {
 
 void DisplayObject::setRotation(double degrees) { rotation_ = normaliseDegrees(degrees); }
 
-Matrix DisplayObject::transformMatrix() const {
-  double sy, cy;
-  sinCosDegrees(rotation_, sy, cy);
-  double sx = sy, cx = cy;
+void DisplayObject::axes(double& sinY, double& cosY, double& sinX, double& cosX) const {
+  sinCosDegrees(rotation_, sinY, cosY);
+  sinX = sinY;
+  cosX = cosY;
   if (shear_ != 0) {
     double k = rotation_ * std::numbers::pi / 180.0 + shear_;
-    sx = std::sin(k);
-    cx = std::cos(k);
+    sinX = std::sin(k);
+    cosX = std::cos(k);
   }
-  return {scaleX_ * cy, scaleX_ * sy, -scaleY_ * sx, scaleY_ * cx, x_, y_};
+}
+
+Matrix DisplayObject::transformMatrix() const {
+  double sinY, cosY, sinX, cosX;
+  axes(sinY, cosY, sinX, cosX);
+  return {scaleX_ * cosY, scaleX_ * sinY, -scaleY_ * sinX, scaleY_ * cosX, x_, y_};
 }
 
 void DisplayObject::setTransformMatrix(const Matrix& m) {
@@ -142,34 +147,34 @@ double DisplayObject::height() const {
   return box.rect().height;
 }
 
-void DisplayObject::setWidth(double w) {
-  if (rotation_ == 0 && shear_ == 0) {
-    BoundsBox box;
-    addSubtreeBounds(Matrix(), box, true);
-    double lw = box.rect().width;
-    if (lw > 0) scaleX_ = std::copysign(w / lw, scaleX_ == 0 ? 1.0 : scaleX_);
-    return;
-  }
-  double cur = width();
-  if (cur > 0) scaleX_ *= w / cur;
+// The parent-space width of the local box is |a| w + |c| h, its height
+// |b| w + |d| h, where a and b grow with scaleX and c and d with scaleY.
+// Setting one solves for the scale that counts most on that axis.
+void DisplayObject::setExtent(double target, bool horizontal) {
+  BoundsBox box;
+  addSubtreeBounds(Matrix(), box, true);
+  Rect local = box.rect();
+  if (!box.any || !(target >= 0)) return;
+  double sinY, cosY, sinX, cosX;
+  axes(sinY, cosY, sinX, cosX);
+  // Per unit of scaleX and of scaleY, along the axis being set.
+  double kx = std::abs(horizontal ? cosY : sinY) * local.width;
+  double ky = std::abs(horizontal ? sinX : cosX) * local.height;
+  bool useX = horizontal ? kx >= ky : kx > ky;
+  double& scale = useX ? scaleX_ : scaleY_;
+  double other = useX ? std::abs(scaleY_) * ky : std::abs(scaleX_) * kx;
+  double k = useX ? kx : ky;
+  if (k == 0) return;
+  scale = std::copysign(std::max(0.0, (target - other) / k), scale == 0 ? 1.0 : scale);
 }
 
-void DisplayObject::setHeight(double h) {
-  if (rotation_ == 0 && shear_ == 0) {
-    BoundsBox box;
-    addSubtreeBounds(Matrix(), box, true);
-    double lh = box.rect().height;
-    if (lh > 0) scaleY_ = std::copysign(h / lh, scaleY_ == 0 ? 1.0 : scaleY_);
-    return;
-  }
-  double cur = height();
-  if (cur > 0) scaleY_ *= h / cur;
-}
+void DisplayObject::setWidth(double w) { setExtent(w, true); }
+void DisplayObject::setHeight(double h) { setExtent(h, false); }
 
-Rect DisplayObject::getBounds(const DisplayObject* targetSpace) const {
+Rect DisplayObject::boundsIn(const DisplayObject* targetSpace, bool strokes) const {
   Matrix m = matrixBetween(*this, targetSpace);
   BoundsBox box;
-  addSubtreeBounds(m, box, true);
+  addSubtreeBounds(m, box, strokes);
   if (!box.any) {
     Point o = m.transformPoint({0, 0});
     return {o.x, o.y, 0, 0};
@@ -177,16 +182,8 @@ Rect DisplayObject::getBounds(const DisplayObject* targetSpace) const {
   return box.rect();
 }
 
-Rect DisplayObject::getRect(const DisplayObject* targetSpace) const {
-  Matrix m = matrixBetween(*this, targetSpace);
-  BoundsBox box;
-  addSubtreeBounds(m, box, false);
-  if (!box.any) {
-    Point o = m.transformPoint({0, 0});
-    return {o.x, o.y, 0, 0};
-  }
-  return box.rect();
-}
+Rect DisplayObject::getBounds(const DisplayObject* targetSpace) const { return boundsIn(targetSpace, true); }
+Rect DisplayObject::getRect(const DisplayObject* targetSpace) const { return boundsIn(targetSpace, false); }
 
 Point DisplayObject::localToGlobal(const Point& p) const { return concatenatedMatrix().transformPoint(p); }
 

@@ -64,8 +64,10 @@ class DisplayObject : public EventDispatcher {
   // From this object's coordinates to the top of its tree (the stage when on it).
   Matrix concatenatedMatrix() const;
 
-  double alpha() const { return alpha_; }
-  void setAlpha(double a) { alpha_ = a; }
+  // Alpha is the colour transform's alpha multiplier: replacing the colour
+  // transform replaces the alpha too.
+  double alpha() const { return colorTransform_.alphaMultiplier; }
+  void setAlpha(double a) { colorTransform_.alphaMultiplier = a; }
   bool visible() const { return visible_; }
   void setVisible(bool v) { visible_ = v; }
 
@@ -159,11 +161,14 @@ class DisplayObject : public EventDispatcher {
   virtual void onStageChanged(bool /*added*/) {}
 
  private:
+  // The unit x axis turns by skewY, the unit y axis by skewX.
+  void axes(double& sinY, double& cosY, double& sinX, double& cosX) const;
+  void setExtent(double target, bool horizontal);
+  Rect boundsIn(const DisplayObject* targetSpace, bool strokes) const;
   std::string name_;
   double x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
   // Skew beyond rotation (skewX - skewY), radians; only set through a matrix.
   double shear_ = 0;
-  double alpha_ = 1;
   bool visible_ = true;
   bool mouseEnabled_ = true;
   ColorTransform colorTransform_;

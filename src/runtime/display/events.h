@@ -30,6 +30,8 @@ class Event {
   static constexpr std::string_view RESIZE = "resize";
   static constexpr std::string_view MOUSE_LEAVE = "mouseLeave";
   static constexpr std::string_view COMPLETE = "complete";
+  // Horizontal swipes; the touch-point input mode never produces them.
+  static constexpr std::string_view GESTURE_SWIPE = "gestureSwipe";
 
   explicit Event(std::string_view type, bool bubbles = false) : type_(type), bubbles_(bubbles) {}
   virtual ~Event() = default;

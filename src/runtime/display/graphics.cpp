@@ -204,10 +204,14 @@ void Graphics::addBounds(const Matrix& m, BoundsBox& box, bool strokes) const {
 }
 
 bool Graphics::hitTest(const Point& local) const {
+  // The pointer is tested every frame: reject by the boxes before the exact test.
+  auto near = [&](const Rect& r) {
+    return local.x >= r.left() && local.x <= r.right() && local.y >= r.top() && local.y <= r.bottom();
+  };
   for (const Group& g : groups_) {
-    if (g.fill && g.fillPath.contains(local, FillRule::EvenOdd)) return true;
+    if (g.fill && near(g.fillPath.bounds()) && g.fillPath.contains(local, FillRule::EvenOdd)) return true;
     for (const Stroke& s : g.strokes)
-      if (s.path.strokeContains(local, s.style)) return true;
+      if (near(s.path.strokeBounds(s.style).inflated(0.5, 0.5)) && s.path.strokeContains(local, s.style)) return true;
   }
   return false;
 }

@@ -12,11 +12,7 @@ namespace rt {
 
 namespace {
 
-ColorTransform ownColor(const DisplayObject& o) {
-  ColorTransform ct = o.colorTransform();
-  ct.alphaMultiplier *= o.alpha();
-  return ct;
-}
+const ColorTransform& ownColor(const DisplayObject& o) { return o.colorTransform(); }
 
 bool invisible(const ColorTransform& ct) { return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0; }
 

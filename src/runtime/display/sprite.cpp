@@ -4,16 +4,22 @@
 
 namespace rt {
 
+namespace {
+
+bool drawingHit(const Graphics& g, const Point& local, bool shapeFlag) {
+  if (shapeFlag) return g.hitTest(local);
+  BoundsBox box;
+  g.addBounds(Matrix(), box, true);
+  return box.any && box.rect().contains(local);
+}
+
+}  // namespace
+
 void Shape::addContentBounds(const Matrix& m, BoundsBox& box, bool strokes) const {
   graphics_.addBounds(m, box, strokes);
 }
 
-bool Shape::hitsContent(const Point& local, bool shapeFlag) const {
-  if (shapeFlag) return graphics_.hitTest(local);
-  BoundsBox box;
-  graphics_.addBounds(Matrix(), box, true);
-  return box.any && box.rect().contains(local);
-}
+bool Shape::hitsContent(const Point& local, bool shapeFlag) const { return drawingHit(graphics_, local, shapeFlag); }
 
 void Shape::renderContent(RenderContext& ctx) const { ctx.drawGraphics(graphics_); }
 
@@ -32,12 +38,7 @@ void Sprite::addContentBounds(const Matrix& m, BoundsBox& box, bool strokes) con
   graphics_.addBounds(m, box, strokes);
 }
 
-bool Sprite::hitsContent(const Point& local, bool shapeFlag) const {
-  if (shapeFlag) return graphics_.hitTest(local);
-  BoundsBox box;
-  graphics_.addBounds(Matrix(), box, true);
-  return box.any && box.rect().contains(local);
-}
+bool Sprite::hitsContent(const Point& local, bool shapeFlag) const { return drawingHit(graphics_, local, shapeFlag); }
 
 void Sprite::renderContent(RenderContext& ctx) const { ctx.drawGraphics(graphics_); }
 

@@ -236,42 +236,35 @@ void Stage::setModifiers(bool ctrl, bool shift, bool alt) {
   alt_ = alt;
 }
 
-void Stage::handleKeyDown(uint32_t keyCode, uint32_t charCode) {
-  auto keepSelf = weak_from_this().lock();
-  if (keyCode == Keyboard::CONTROL) ctrl_ = true;
-  if (keyCode == Keyboard::SHIFT) shift_ = true;
-  if (keyCode == Keyboard::ALTERNATE) alt_ = true;
+std::shared_ptr<DisplayObject> Stage::sendKey(std::string_view type, uint32_t keyCode, uint32_t charCode) {
+  bool down = type == KeyboardEvent::KEY_DOWN;
+  if (keyCode == Keyboard::CONTROL) ctrl_ = down;
+  if (keyCode == Keyboard::SHIFT) shift_ = down;
+  if (keyCode == Keyboard::ALTERNATE) alt_ = down;
   std::shared_ptr<DisplayObject> f = focus_.lock();
   if (f && f->stage() != this) f = nullptr;
-  KeyboardEvent e(KeyboardEvent::KEY_DOWN);
+  KeyboardEvent e(type);
   e.keyCode = keyCode;
   e.charCode = charCode;
   e.ctrlKey = ctrl_;
   e.shiftKey = shift_;
   e.altKey = alt_;
   (f ? *f : static_cast<DisplayObject&>(*this)).dispatchEvent(e);
-  if (f) {
+  if (f && down) {
     f->focusedKeyDown(e);
-    if (charCode >= 32 && charCode != 127 && !ctrl_) {
-      f->focusedText(encodeUtf8({charCode}));
-    }
+    if (charCode >= 32 && charCode != 127 && !ctrl_) f->focusedText(encodeUtf8({charCode}));
   }
+  return f;
+}
+
+void Stage::handleKeyDown(uint32_t keyCode, uint32_t charCode) {
+  auto keepSelf = weak_from_this().lock();
+  sendKey(KeyboardEvent::KEY_DOWN, keyCode, charCode);
 }
 
 void Stage::handleKeyUp(uint32_t keyCode, uint32_t charCode) {
   auto keepSelf = weak_from_this().lock();
-  if (keyCode == Keyboard::CONTROL) ctrl_ = false;
-  if (keyCode == Keyboard::SHIFT) shift_ = false;
-  if (keyCode == Keyboard::ALTERNATE) alt_ = false;
-  std::shared_ptr<DisplayObject> f = focus_.lock();
-  if (f && f->stage() != this) f = nullptr;
-  KeyboardEvent e(KeyboardEvent::KEY_UP);
-  e.keyCode = keyCode;
-  e.charCode = charCode;
-  e.ctrlKey = ctrl_;
-  e.shiftKey = shift_;
-  e.altKey = alt_;
-  (f ? *f : static_cast<DisplayObject&>(*this)).dispatchEvent(e);
+  sendKey(KeyboardEvent::KEY_UP, keyCode, charCode);
 }
 
 void Stage::handleTextInput(std::string_view utf8) {

@@ -86,6 +86,7 @@ class Stage : public DisplayObjectContainer {
 
  private:
   void updateHover(bool sendMove);
+  std::shared_ptr<DisplayObject> sendKey(std::string_view type, uint32_t keyCode, uint32_t charCode);
   void fillMouseEvent(MouseEvent& e, DisplayObject& target) const;
   void sendMouse(std::string_view type, DisplayObject& target, DisplayObject* related = nullptr, bool bubbles = true);
 

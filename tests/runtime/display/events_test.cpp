@@ -7,6 +7,7 @@
 #include "runtime/display/movie_clip.h"
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
+#include "runtime/display/stage_host.h"
 
 using namespace rt;
 
@@ -314,4 +315,31 @@ TEST(FocusEvents, ActivateAndDeactivateReachStageListenersInOrder) {
   stage->handleDeactivate();
   stage->handleActivate();
   EXPECT_EQ(log, (Log{"main deactivate", "world deactivate", "activate"}));
+}
+
+TEST(StageHostAdapter, HostInputBecomesStageEvents) {
+  auto stage = Stage::create(100, 100);
+  stage->setFrameRate(60);
+  auto target = stage->add(box(0, 0, 50, 50, "target"));
+  Log log;
+  listen(log, {target}, {MouseEvent::MOUSE_DOWN, MouseEvent::CLICK});
+  stage->on<KeyboardEvent>(KeyboardEvent::KEY_DOWN, [&](KeyboardEvent& e) {
+    log.push_back("key " + std::to_string(e.keyCode) + (e.ctrlKey ? " ctrl" : ""));
+  });
+  stage->addEventListener(Event::DEACTIVATE, [&](Event&) { log.push_back("deactivate"); });
+  stage->addEventListener(Event::ENTER_FRAME, [&](Event&) { log.push_back("frame"); });
+  StageHost host(stage);
+  EXPECT_DOUBLE_EQ(host.frameRate(), 60);
+  host.pointer(PointerKind::move, 10, 10);
+  host.pointer(PointerKind::down, 10, 10);
+  host.pointer(PointerKind::up, 10, 10);
+  KeyEvent k;
+  k.keyCode = Keyboard::D;
+  k.charCode = 'd';
+  k.ctrl = true;
+  host.key(k);
+  host.focus(false);
+  host.frame();
+  EXPECT_EQ(log, (Log{"mouseDown@target", "click@target", "key 68 ctrl", "deactivate", "frame"}));
+  EXPECT_EQ(host.framebuffer().width, 100);
 }
