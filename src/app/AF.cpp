@@ -1,36 +1,19 @@
 #include "app/AF.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
-#include <random>
 #include <utility>
 
 #include "codec/json.h"
+#include "runtime/clock.h"
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
 
 namespace {
 
-int64_t systemClock() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-double systemRandom() {
-  static std::mt19937_64 engine{std::random_device{}()};
-  // 53 random bits: never reaches 1.
-  return static_cast<double>(engine() >> 11) * 0x1.0p-53;
-}
-
-std::function<int64_t()>& clockSource() {
-  static std::function<int64_t()> source = systemClock;
-  return source;
-}
-
 std::function<double()>& randomSource() {
-  static std::function<double()> source = systemRandom;
+  static std::function<double()> source = [] { return rt::random(); };
   return source;
 }
 
@@ -149,7 +132,7 @@ std::string AF::getUniqueID() {
     state.started = true;
     state.counter = 0;
   }
-  int64_t time = clockSource()();
+  int64_t time = rt::unixMilliseconds();
   auto random = static_cast<int64_t>(random01() * 2147483647.0);
   std::string id = toBase36(time) + "-" + toBase36(state.counter) + "-" + toBase36(random);
   for (char& c : id) {
@@ -251,17 +234,15 @@ std::string AF::getTuple(int32_t n) {
 
 double AF::getLogX(double value, double base) { return std::log(value) / std::log(base); }
 
-// --- sources of time and chance ---------------------------------------------
-
-void AF::setClock(std::function<int64_t()> clock) {
-  clockSource() = clock ? std::move(clock) : std::function<int64_t()>(systemClock);
-}
+// --- source of chance ---------------------------------------------
 
 void AF::setRandom(std::function<double()> random) {
-  randomSource() = random ? std::move(random) : std::function<double()>(systemRandom);
+  if (random) randomSource() = std::move(random);
+  else randomSource() = [] { return rt::random(); };
 }
 
 void AF::resetStateForTests() {
   idState() = IdState{};
   randomPools().clear();
+  clearDebugDrawings();
 }

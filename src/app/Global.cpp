@@ -6,6 +6,9 @@
 
 #include "runtime/trace.h"
 
+std::shared_ptr<rt::Sprite> Global::root;
+std::shared_ptr<rt::Sprite> Global::gameContainer;
+std::shared_ptr<rt::Sprite> Global::dynamicMenuContainer;
 double Global::stageWidth = 640;
 double Global::stageHeight = 480;
 double Global::usedStageWidth = 640;
@@ -86,6 +89,18 @@ const std::vector<codec::Value>& defaults() {
 
 }  // namespace
 
+rt::Stage* Global::getStage() { return root ? root->stage() : nullptr; }
+
+double Global::getCurrentStageWidth() {
+  rt::Stage* stage = getStage();
+  return stage ? stage->stageWidth() : 0;
+}
+
+double Global::getCurrentStageHeight() {
+  rt::Stage* stage = getStage();
+  return stage ? stage->stageHeight() : 0;
+}
+
 codec::Value Global::varAccess(std::string_view property) {
   const Field* f = findField(property);
   if (!f) return {};
@@ -113,4 +128,7 @@ bool Global::varAccess(std::string_view property, const codec::Value& value) {
 void Global::resetForTests() {
   for (size_t i = 0; i < fields().size(); ++i) varAccess(fields()[i].name, defaults()[i]);
   TestObject.clear();
+  root.reset();
+  gameContainer.reset();
+  dynamicMenuContainer.reset();
 }

@@ -11,10 +11,19 @@
 #include <string_view>
 
 #include "codec/value.h"
+#include "runtime/display/sprite.h"
+#include "runtime/display/stage.h"
 
 class Global {
  public:
   Global() = delete;
+
+  // The start-up object, parent of all display and owner of the frame loop.
+  static std::shared_ptr<rt::Sprite> root;
+  // The container of the whole display stack and the debug-menu container,
+  // set once loading is done.
+  static std::shared_ptr<rt::Sprite> gameContainer;
+  static std::shared_ptr<rt::Sprite> dynamicMenuContainer;
 
   // Screen area the program draws on, fixed at start-up (Android: the
   // larger side is the width).
@@ -50,8 +59,18 @@ class Global {
   // store puts itself under "GSF".
   static std::map<std::string, std::any, std::less<>> TestObject;
 
+  // The stage root is on; null before start-up has set root.
+  static rt::Stage* getStage();
+  // The stage's size now, which may differ from the one fixed at start-up
+  // (0 without a stage), and its centre.
+  static double getCurrentStageWidth();
+  static double getCurrentStageHeight();
+  static double getCurrentCenterX() { return getCurrentStageWidth() / 2; }
+  static double getCurrentCenterY() { return getCurrentStageHeight() / 2; }
+
   // Without a value: the current value of the field named property, or the
-  // absent value when there is no such field (or it holds no data value).
+  // absent value when there is no such field or it holds no data value
+  // (the display fields, TestObject).
   static codec::Value varAccess(std::string_view property);
   // With a value: stores it into the field, converted to the field's type,
   // and returns true. A name that is no data field of Global stores nothing,

@@ -1,7 +1,5 @@
 #include "app/Main.h"
 
-#include <ctime>
-
 #include "build_config.h"
 #include "runtime/trace.h"
 
@@ -11,18 +9,7 @@ std::string twoDigits(int v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_st
 
 }  // namespace
 
-Main::LocalTime Main::localTimeNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-}
-
-std::vector<std::string> Main::startupInformation(const LocalTime& now) {
+std::vector<std::string> Main::startupInformation(const rt::LocalTime& now) {
   std::vector<std::string> lines;
   lines.reserve(CONFIG::flagNames.size() + 2);
   lines.push_back("Start: Morvanis (" + std::to_string(now.year) + " " + twoDigits(now.month) + " " +
@@ -36,8 +23,8 @@ std::vector<std::string> Main::startupInformation(const LocalTime& now) {
   return lines;
 }
 
-void Main::printStartupInformation(const LocalTime& now) {
+void Main::printStartupInformation(const rt::LocalTime& now) {
   for (const std::string& line : startupInformation(now)) rt::trace(line);
 }
 
-void Main::printStartupInformation() { printStartupInformation(localTimeNow()); }
+void Main::printStartupInformation() { printStartupInformation(rt::localTime()); }

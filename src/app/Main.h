@@ -6,26 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
+
 class Main {
  public:
   // Android only: bevel filters are turned by -180 degrees before art is
   // rasterised, since the platform there draws them the other way round.
   static constexpr bool add180ToBevelAngles = true;
 
-  // Local calendar date and wall-clock time.
-  struct LocalTime {
-    int year = 1970;
-    int month = 1;  // from 1
-    int day = 1;
-    int hours = 0;  // 0 .. 23
-    int minutes = 0;
-    int seconds = 0;
-  };
-  static LocalTime localTimeNow();
-
-  // The start-up trace: the start line, one line per build flag, an empty
-  // line. Printed once per run when the game is set up.
+  // The start-up trace: the start line with the local date and time, one
+  // line per build flag, an empty line. Printed once per run when the game
+  // is set up.
   static void printStartupInformation();
-  static void printStartupInformation(const LocalTime& now);
-  static std::vector<std::string> startupInformation(const LocalTime& now);
+  static void printStartupInformation(const rt::LocalTime& now);
+  static std::vector<std::string> startupInformation(const rt::LocalTime& now);
 };

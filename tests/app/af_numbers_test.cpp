@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AF.h"
+#include "runtime/clock.h"
 #include "runtime/trace.h"
 
 using codec::Value;
@@ -18,7 +19,7 @@ class AFTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AF::resetStateForTests();
-    AF::setClock([this] { return clock_; });
+    rt::setTimeSource([this] { return static_cast<double>(clock_); });
     AF::setRandom([this] {
       double r = randoms_.empty() ? 0.0 : randoms_[next_ % randoms_.size()];
       ++next_;
@@ -26,7 +27,7 @@ class AFTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    AF::setClock({});
+    rt::setTimeSource({});
     AF::setRandom({});
     AF::resetStateForTests();
   }

@@ -88,4 +88,24 @@ TEST_F(GlobalTest, ResetRestoresDefaults) {
   EXPECT_TRUE(Global::TestObject.empty());
 }
 
+TEST_F(GlobalTest, StageThroughRoot) {
+  EXPECT_EQ(Global::getStage(), nullptr);
+  EXPECT_EQ(Global::getCurrentStageWidth(), 0);
+
+  auto stage = rt::Stage::create(640, 480);
+  Global::root = rt::Sprite::create();
+  EXPECT_EQ(Global::getStage(), nullptr);  // not on the stage yet
+  stage->addChild(Global::root);
+  EXPECT_EQ(Global::getStage(), stage.get());
+
+  // The live size, not the one fixed at start-up.
+  stage->setStageSize(1024, 600);
+  EXPECT_EQ(Global::getCurrentStageWidth(), 1024);
+  EXPECT_EQ(Global::getCurrentStageHeight(), 600);
+  EXPECT_EQ(Global::getCurrentCenterX(), 512);
+  EXPECT_EQ(Global::getCurrentCenterY(), 300);
+  EXPECT_EQ(Global::stageWidth, 640);
+  EXPECT_TRUE(Global::varAccess("root").isUndefined());
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ std::map<std::string, bool> expectedFlags() {
 
 TEST(StartupTrace, TwentyLinesWithEveryFlagInOrder) {
   rt::TraceCapture capture;
-  Main::printStartupInformation({2024, 3, 7, 9, 5, 0});
+  Main::printStartupInformation({2024, 3, 7, 9, 5, 0, 0, 4});
   const auto& lines = capture.lines();
   ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[0], "Start: Morvanis (2024 03 07, 09:05:00)");
@@ -51,24 +51,28 @@ TEST(StartupTrace, EditionSpecificLines) {
 
 TEST(StartupTrace, DateAndTimeFields) {
   struct Case {
-    Main::LocalTime when;
+    rt::LocalTime when;
     const char* line;
   };
   const Case cases[] = {
-      {{2025, 1, 4, 0, 0, 7}, "Start: Morvanis (2025 01 04, 00:00:07)"},
-      {{1999, 12, 31, 23, 59, 59}, "Start: Morvanis (1999 12 31, 23:59:59)"},
-      {{987, 10, 10, 10, 10, 10}, "Start: Morvanis (987 10 10, 10:10:10)"},
-      {{12345, 6, 9, 1, 2, 3}, "Start: Morvanis (12345 06 09, 01:02:03)"},
+      {{2025, 1, 4, 0, 0, 7, 0, 6}, "Start: Morvanis (2025 01 04, 00:00:07)"},
+      {{1999, 12, 31, 23, 59, 59, 999, 5}, "Start: Morvanis (1999 12 31, 23:59:59)"},
+      {{987, 10, 10, 10, 10, 10, 0, 0}, "Start: Morvanis (987 10 10, 10:10:10)"},
+      {{12345, 6, 9, 1, 2, 3, 0, 0}, "Start: Morvanis (12345 06 09, 01:02:03)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Main::startupInformation(c.when)[0], c.line);
 }
 
-TEST(StartupTrace, UsesTheCurrentLocalTime) {
+TEST(StartupTrace, UsesTheLocalTimeNow) {
+  rt::setTimeSource([] { return 1700000000000.0; });
   rt::TraceCapture capture;
   Main::printStartupInformation();
+  rt::LocalTime now = rt::localTime(1700000000000);
+  rt::setTimeSource({});
   ASSERT_EQ(capture.lines().size(), 20u);
+  EXPECT_EQ(capture.lines()[0], Main::startupInformation(now)[0]);
   EXPECT_TRUE(std::regex_match(capture.lines()[0],
-                               std::regex(R"(Start: Morvanis \(\d{4,} \d\d \d\d, \d\d:\d\d:\d\d\))")))
+                               std::regex(R"(Start: Morvanis \(2023 11 1[45], \d\d:\d\d:20\))")))
       << capture.lines()[0];
 }
 
