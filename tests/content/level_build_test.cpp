@@ -91,7 +91,7 @@ TEST(LevelBuild, RejectsFaultySources) {
       {"outside point", "part right 80,40", "part right 180,40", "lies in no part"},
       {"shared face", "part right 80,40", "part right 30,60", "same part as 'left'"},
       {"missing part", "part right 80,40 hinge left\n", "", "has no 'part' line"},
-      {"loose cut", "cut a m c", "cut a m c\npoint q 90 90\ncut c q", "ends"},
+      {"loose cut", "cut a m c", "cut a m c\npoint q 70 90\ncut c q", "ends loose"},
       {"crossing cut", "cut a m c", "cut a m c\ncut b d", "cross"},
       {"reserved name", "part right", "part shape", "reserved"},
       {"unknown line", "title Square", "tittle Square", "unknown line"},

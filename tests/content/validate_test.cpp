@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "levelkit/blob.h"
 #include "levelkit/emit.h"
 #include "levelkit/level.h"
 #include "levelkit/validate.h"
@@ -128,4 +129,21 @@ TEST(Validate, CountsPartsAlongThePlayOrder) {
   bool found = false;
   for (const auto& p : problems) found |= p.find("the last levels have 12 to 14 parts") != std::string::npos;
   EXPECT_TRUE(found);
+}
+
+TEST(Validate, DamagedBlobsAreReportedNotRead) {
+  const Files f = fish();
+  const std::vector<uint8_t> good = encodeBlob(f.parts);
+  EXPECT_EQ(decodeBlob(good, "Level1Parts"), f.parts);  // the stored form round-trips
+  std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() / 2));
+  std::vector<uint8_t> flipped = good;
+  flipped[good.size() / 2] ^= 0x5a;
+  for (const auto& bad : {cut, flipped, std::vector<uint8_t>{}}) {
+    try {
+      decodeBlob(bad, "Level1Parts");
+      ADD_FAILURE() << "damaged blob of " << bad.size() << " bytes was read";
+    } catch (const LevelError& e) {
+      EXPECT_NE(std::string(e.what()).find("Level1Parts: does not decode"), std::string::npos) << e.what();
+    }
+  }
 }

@@ -1,4 +1,5 @@
-// The stored encoding of a data file: the root value in AMF3, then zlib.
+// The stored encoding of a data file (the codec's blob: the root value in
+// AMF3, then zlib), read and written as data trees.
 #pragma once
 
 #include <cstdint>

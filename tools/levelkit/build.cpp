@@ -141,7 +141,22 @@ Level buildLevel(const LevelSource& src, int slot) {
     g.link(outlineVertices[i], outlineVertices[(i + 1) % outlineVertices.size()], file + ": the outline");
   Polygon outline;
   for (int v : outlineVertices) outline.push_back(g.at[v]);
-  if (!isSimple(outline)) throw LevelError(file + ": the outline crosses itself");
+  if (!isSimple(outline)) {
+    // Say where, in the source's own units.
+    std::string near;
+    const size_t m = outline.size();
+    for (size_t i = 0; i < m && near.empty(); ++i)
+      for (size_t j = i + 2; j < m && near.empty(); ++j) {
+        if (i == 0 && j == m - 1) continue;
+        if (segmentsCross(outline[i], outline[(i + 1) % m], outline[j], outline[(j + 1) % m])) {
+          const Vec2 a = (outline[i] - Vec2{kOriginX, kOriginY}) * (1 / fit) + mid;
+          const Vec2 b = (outline[j] - Vec2{kOriginX, kOriginY}) * (1 / fit) + mid;
+          near = " near (" + std::to_string(int(std::lround(a.x))) + ", " + std::to_string(int(std::lround(a.y))) +
+                 ") and (" + std::to_string(int(std::lround(b.x))) + ", " + std::to_string(int(std::lround(b.y))) + ")";
+        }
+      }
+    throw LevelError(file + ": the outline crosses itself" + near);
+  }
 
   // The cuts.
   for (const auto& cut : src.cuts) {
@@ -149,13 +164,11 @@ Level buildLevel(const LevelSource& src, int slot) {
     std::vector<Control> run;
     for (size_t i = 0; i < cut.points.size(); ++i) {
       const SourcePoint& p = cut.points[i];
-      const bool end = i == 0 || i + 1 == cut.points.size();
       int v;
       if (p.reference) {
         if (auto it = named.find(p.name); it != named.end()) {
           v = it->second;
         } else if (auto jt = interior.find(p.name); jt != interior.end()) {
-          if (end) throw LevelError(where + " ends at '" + p.name + "', which no earlier cut or the outline reaches");
           v = g.add(jt->second);
           named[p.name] = v;
           interior.erase(jt);

@@ -66,6 +66,7 @@ struct Judge {
     double cost = 0;
     bool feasible = false;
     double overlapShare = 0;
+    double outside = 0, snap = 0, pairs = 0;
   };
 
   // `aim` is the overlap share to stay under.
@@ -100,6 +101,7 @@ struct Judge {
         if (share > kPairShare) pairPenalty += share - kPairShare;
       }
     const double excessOverlap = std::max(0.0, r.overlapShare - aim);
+    r.outside = outside, r.snap = snapPenalty, r.pairs = pairPenalty;
     r.feasible = outside == 0 && snapPenalty == 0 && pairPenalty == 0 && excessOverlap == 0;
     r.cost = outside * 10 + snapPenalty * 500 + pairPenalty * 200 + excessOverlap * 400;
     return r;
@@ -162,8 +164,10 @@ FoldReport fold(Level& level) {
   if (!bestResult.feasible)
     throw LevelError("slot " + std::to_string(level.slot) +
                      ": no start pose found that keeps every part on the stage, away from its solved pose and "
-                     "clear of the others (best overlap " +
-                     std::to_string(int(std::lround(bestResult.overlapShare * 100))) + "%)");
+                     "clear of the others (best try: " + std::to_string(int(std::lround(bestResult.overlapShare * 100))) +
+                     "% overlap, " + std::to_string(int(bestResult.outside)) + " units off the stage" +
+                     (bestResult.snap > 0 ? ", a part too near its solved pose" : "") +
+                     (bestResult.pairs > 0 ? ", two parts on top of each other" : "") + ")");
   level.start = foldPoses(level, best);
   report.overlapShare = bestResult.overlapShare;
   return report;

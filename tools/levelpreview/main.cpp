@@ -1,6 +1,6 @@
 // Preview contact sheet: every level's solved picture beside its start pose,
 // so a person can judge the pictures.
-//   levelpreview <content dir> <out.png> [first last]   (data slots, default all)
+//   levelpreview <content dir> <out.png> [slot | first-last]...   (default: every slot)
 #include <cstdio>
 #include <string>
 
@@ -56,11 +56,19 @@ void drawPanel(Canvas& c, int x, int y, const DecodedLevel& level, bool start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) {
-    std::fprintf(stderr, "usage: levelpreview <content dir> <out.png> [first last]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: levelpreview <content dir> <out.png> [slot | first-last]...\n");
     return 2;
   }
-  const int first = argc == 5 ? std::atoi(argv[3]) : 0, last = argc == 5 ? std::atoi(argv[4]) : kSlots - 1;
+  std::vector<int> slots;
+  for (int a = 3; a < argc; ++a) {
+    const std::string arg = argv[a];
+    const size_t dash = arg.find('-');
+    const int from = std::atoi(arg.c_str()), to = dash == std::string::npos ? from : std::atoi(arg.c_str() + dash + 1);
+    for (int s = std::max(0, from); s <= std::min(kSlots - 1, to); ++s) slots.push_back(s);
+  }
+  if (argc == 3)
+    for (int s = 0; s < kSlots; ++s) slots.push_back(s);
   std::vector<std::string> problems;
   Tree world;
   try {
@@ -69,11 +77,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "levelpreview: %s\n", e.what());
     return 1;
   }
-  const int count = last - first + 1, cols = std::min(count, 4), rows = (count + cols - 1) / cols;
+  const int count = std::max(1, int(slots.size())), cols = std::min(count, 4), rows = (count + cols - 1) / cols;
   const int cellW = 2 * kPanelW + kGap * 3, cellH = kPanelH + kLabel + kGap * 2;
   Canvas sheet(cols * cellW, rows * cellH, {60, 64, 72});
-  for (int slot = first; slot <= last; ++slot) {
-    const int i = slot - first, cx = (i % cols) * cellW, cy = (i / cols) * cellH;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const int slot = slots[i];
+    const int cx = int(i % cols) * cellW, cy = int(i / cols) * cellH;
     const std::string s = std::to_string(slot);
     std::string title = "slot " + s + "  play " + std::to_string(playPosition(slot) + 1);
     try {
