@@ -9,7 +9,6 @@
 #include "build_config.h"
 #include "codec/value.h"
 #include "runtime/display/registry.h"
-#include "runtime/display/sprite.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
@@ -32,17 +31,6 @@ AssetsBuild standInAssets(int32_t width, int32_t height) {
                       &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
     *batch = [] {};
   return build;
-}
-
-// The texture "none": a 100 x 100 grey box with a 1-pixel black outline,
-// centred on its origin.
-std::shared_ptr<rt::DisplayObject> noneTexture() {
-  auto box = rt::Shape::create();
-  box->graphics().lineStyle(1, 0x000000);
-  box->graphics().beginFill(0x999999);
-  box->graphics().drawRect(-50, -50, 100, 100);
-  box->graphics().endFill();
-  return box;
 }
 
 std::shared_ptr<rt::DisplayObject> clipOf(const std::string& className) {
@@ -105,7 +93,7 @@ void GameSaveFile::addPlaceholderAssets() {
     list->addReel(clipOf("MC_Placeholder_Square"), asset_placeholder_square, 0.5, 0.5);
     list->addReel(clipOf("MC_Placeholder_Circle"), asset_placeholder_circle, 0.5, 0.5);
   }
-  GATextures->addReel(noneTexture(), "none", 1, 1);
+  GATextures->addReel(AF::getBox(100, 100), "none", 1, 1);
   GATextures->addReel(clipOf("MC_Placeholder_Square"), asset_placeholder_square, 1, 1);
 }
 
