@@ -79,10 +79,11 @@ inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t
   std::memcpy(&t8, top, 8);
   std::memcpy(&b8, bottom, 8);
   VecU16x8 t = __builtin_convertvector(t8, VecU16x8), b = __builtin_convertvector(b8, VecU16x8);
-  // Down first, then across; each stage stays within 16 bits.
-  VecU16x8 v = (t * uint16_t(256 - fy) + b * uint16_t(fy)) >> 8;
+  // Down first, then across: a * (256 - f) + b * f as 256 a + (b - a) f,
+  // whose true value always fits 16 bits, so wrapping lanes give it exactly.
+  VecU16x8 v = ((t << 8) + (b - t) * uint16_t(fy)) >> 8;
   VecU16x4 left = __builtin_shufflevector(v, v, 0, 1, 2, 3), right = __builtin_shufflevector(v, v, 4, 5, 6, 7);
-  VecU16x4 r = (left * uint16_t(256 - fx) + right * uint16_t(fx)) >> 8;
+  VecU16x4 r = ((left << 8) + (right - left) * uint16_t(fx)) >> 8;
   VecU8x4 r8 = __builtin_convertvector(r, VecU8x4);
   uint32_t out;
   std::memcpy(&out, &r8, 4);
