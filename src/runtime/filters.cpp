@@ -103,21 +103,21 @@ void transpose(const uint8_t* in, int w, int h, uint8_t* out) {
         for (int x = x0; x < std::min(w, x0 + kBlock); ++x) out[size_t(x) * size_t(h) + size_t(y)] = in[size_t(y) * size_t(w) + size_t(x)];
 }
 
-// Box passes commute, so all horizontal passes run first, on the plane
-// turned on its side, and then all vertical ones.
+// Each pass blurs across (on the plane turned on its side) and then down.
 void blurPlane(uint8_t* plane, int w, int h, double blurX, double blurY, int quality) {
   Box bx(blurSize(blurX)), by(blurSize(blurY));
   int n = passes(quality);
   if (n == 0) return;
   BlurScratch s;
-  if (bx.active) {
-    s.turned.resize(size_t(w) * size_t(h));
-    transpose(plane, w, h, s.turned.data());
-    for (int q = 0; q < n; ++q) boxColumns(s.turned.data(), h, w, bx, s);
-    transpose(s.turned.data(), h, w, plane);
+  s.turned.resize(size_t(w) * size_t(h));
+  for (int q = 0; q < n; ++q) {
+    if (bx.active) {
+      transpose(plane, w, h, s.turned.data());
+      boxColumns(s.turned.data(), h, w, bx, s);
+      transpose(s.turned.data(), h, w, plane);
+    }
+    if (by.active) boxColumns(plane, w, h, by, s);
   }
-  if (by.active)
-    for (int q = 0; q < n; ++q) boxColumns(plane, w, h, by, s);
 }
 
 // --- Working copy of the source rectangle ------------------------------------

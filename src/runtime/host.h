@@ -1,0 +1,154 @@
+// The seam between the platform backend and the program it hosts.
+//
+// The backend (SDL2, natively and in the browser) owns the window, the frame
+// pacing, the input devices and the audio device. Everything above it sees
+// only these types: a HostClient that is driven once per frame and fed input,
+// a framebuffer it hands back for presenting, and an AudioSource that the
+// audio device pulls. Nothing here includes SDL, so the display tree, the
+// mixer and the game build and test without a window.
+//
+// Threading: every HostClient call and every Host call is made on the one
+// program thread. AudioSource::mix runs on the audio thread natively, but the
+// backend holds the audio device lock around every HostClient call, so mix()
+// never runs at the same time as any of them and the mixer needs no lock of
+// its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace rt {
+
+// A view of the client's framebuffer: premultiplied ARGB32, one uint32 per
+// pixel as 0xAARRGGBB, row-major, stride counted in pixels (not bytes). The
+// pixels must stay valid until the next HostClient call.
+struct FrameView {
+  const std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+// The display the program runs on. dpi is the screen's dots per inch; the
+// full-screen size is the size of the whole display in pixels.
+struct ScreenInfo {
+  double dpi = 72.0;
+  int fullScreenWidth = 0;
+  int fullScreenHeight = 0;
+};
+
+enum class PointerKind { down, up, move };
+
+// A key press or release. keyCode is one of the classic desktop key codes
+// below; charCode is the character the key types (0 for keys that type none),
+// as the keyboard's layout and Shift give it.
+struct KeyEvent {
+  bool down = true;
+  int keyCode = 0;
+  char32_t charCode = 0;
+  bool ctrl = false;
+  bool shift = false;
+};
+
+// Pulled by the audio device: fill `frames` stereo frames (interleaved left,
+// right; `frames * 2` floats) with samples in -1..1. Values outside are
+// clipped by the backend. sampleRate is fixed for the life of the device
+// (44100 or 48000).
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  virtual void mix(float* interleavedStereo, int frames, int sampleRate) = 0;
+};
+
+// What the backend offers the client.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual ScreenInfo screen() const = 0;
+  // Milliseconds of Unix time. Under frame stepping this is a fake clock that
+  // starts at a fixed instant and advances by exactly one frame per frame.
+  virtual double nowMilliseconds() const = 0;
+  // Ends the frame loop after the current frame.
+  virtual void quit() = 0;
+};
+
+// The program the backend drives. Only frame() and framebuffer() are required.
+class HostClient {
+ public:
+  virtual ~HostClient() = default;
+
+  // Once, before the first frame, when the window and the host services exist.
+  virtual void start(Host& /*host*/) {}
+  // Advance one frame: run the frame's logic and render into the framebuffer.
+  virtual void frame() = 0;
+  // The picture to present after frame(). Its size may change between frames.
+  virtual FrameView framebuffer() const = 0;
+  // Frames per second the client wants now; read before every frame.
+  virtual double frameRate() const { return 60.0; }
+
+  // Mouse and touch as one pointer, in framebuffer pixels.
+  virtual void pointer(PointerKind /*kind*/, double /*x*/, double /*y*/) {}
+  virtual void key(const KeyEvent& /*event*/) {}
+  // The app gained (activate) or lost (deactivate) the input focus.
+  virtual void focus(bool /*gained*/) {}
+
+  // Download of the program's data package (browser). Progress comes in
+  // byte counts, total 0 while unknown. dataArrived hands over the whole
+  // package once it is complete; the bytes stay valid only during the call.
+  virtual void downloadProgress(std::uint64_t /*bytesLoaded*/, std::uint64_t /*bytesTotal*/) {}
+  virtual void dataArrived(const std::uint8_t* /*bytes*/, std::size_t /*size*/) {}
+
+  // The sound to play, or none. Read once, after start().
+  virtual AudioSource* audio() { return nullptr; }
+};
+
+// The classic desktop key codes, as numbers. Letters and digits are their
+// upper-case ASCII codes ('A' = 65, '0' = 48).
+namespace keys {
+inline constexpr int backspace = 8;
+inline constexpr int tab = 9;
+inline constexpr int enter = 13;
+inline constexpr int shift = 16;
+inline constexpr int control = 17;
+inline constexpr int alternate = 18;
+inline constexpr int pause = 19;
+inline constexpr int capsLock = 20;
+inline constexpr int escape = 27;
+inline constexpr int space = 32;
+inline constexpr int pageUp = 33;
+inline constexpr int pageDown = 34;
+inline constexpr int end = 35;
+inline constexpr int home = 36;
+inline constexpr int left = 37;
+inline constexpr int up = 38;
+inline constexpr int right = 39;
+inline constexpr int down = 40;
+inline constexpr int insert = 45;
+inline constexpr int del = 46;
+inline constexpr int number0 = 48;  // .. number9 = 57
+inline constexpr int a = 65;        // .. z = 90
+inline constexpr int numpad0 = 96;  // .. numpad9 = 105
+inline constexpr int numpadMultiply = 106;
+inline constexpr int numpadAdd = 107;
+inline constexpr int numpadEnter = 108;
+inline constexpr int numpadSubtract = 109;
+inline constexpr int numpadDecimal = 110;
+inline constexpr int numpadDivide = 111;
+inline constexpr int f1 = 112;  // .. f15 = 126
+inline constexpr int numLock = 144;
+inline constexpr int scrollLock = 145;
+inline constexpr int semicolon = 186;
+inline constexpr int equal = 187;
+inline constexpr int comma = 188;
+inline constexpr int minus = 189;
+inline constexpr int period = 190;
+inline constexpr int slash = 191;
+inline constexpr int backquote = 192;
+inline constexpr int leftBracket = 219;
+inline constexpr int backslash = 220;
+inline constexpr int rightBracket = 221;
+inline constexpr int quote = 222;
+}  // namespace keys
+
+}  // namespace rt
