@@ -196,12 +196,93 @@ inline void walkSmoothTransparent(const PixelBuffer& src, int64_t U, int64_t V, 
       continue;
     }
     if (ix < -1 || iy < -1 || ix >= w || iy >= h) continue;
-    auto at = [&](int64_t x, int64_t y) -> uint32_t {
-      return (x < 0 || y < 0 || x >= w || y >= h) ? 0u : base[y * stride + x];
-    };
-    sink(i, bilerp(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), fx, fy));
+    // On the border ring: the texels outside read as transparent.
+    const bool c0 = ix >= 0, c1 = ix + 1 < w, r0 = iy >= 0, r1 = iy + 1 < h;
+    const int64_t at = iy * stride + ix;  // may lie outside: only read where valid
+    uint32_t p00 = r0 && c0 ? base[at] : 0u, p01 = r0 && c1 ? base[at + 1] : 0u;
+    uint32_t p10 = r1 && c0 ? base[at + stride] : 0u, p11 = r1 && c1 ? base[at + stride + 1] : 0u;
+    if ((p00 | p01 | p10 | p11) == 0) continue;
+    sink(i, bilerp(p00, p01, p10, p11, fx, fy));
   }
 }
+int64_t floorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Narrows [first, last] to the steps i where lo <= s0 + i ds <= hi.
+void limitSteps(int64_t s0, int64_t ds, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+  if (ds == 0) {
+    if (s0 < lo || s0 > hi) last = first - 1;
+    return;
+  }
+  if (ds > 0) {
+    first = std::max(first, ceilDiv(lo - s0, ds));
+    last = std::min(last, floorDiv(hi - s0, ds));
+  } else {
+    first = std::max(first, ceilDiv(hi - s0, ds));
+    last = std::min(last, floorDiv(lo - s0, ds));
+  }
+}
+
+// Bilinear samples blended over out along a row. Where every 2x2 block lies
+// inside the source (worked out once per row) the walk needs no checks and
+// takes two pixels at a time; the ends go through the checked walk.
+void drawSmoothRow(const PixelBuffer& src, int64_t U, int64_t V, int64_t dU, int64_t dV, int count,
+                   uint32_t* out) {
+  const int64_t w = src.width(), h = src.height();
+  auto blendChecked = [&](int from, int to) {
+    if (to <= from) return;
+    walkSmoothTransparent(src, U + from * dU, V + from * dV, dU, dV, to - from,
+                          [out, from](int k, uint32_t s) { out[from + k] = px::overVec(s, out[from + k]); });
+  };
+  // The steps whose 2x2 block touches the source at all ...
+  int64_t touch0 = 0, touch1 = count - 1;
+  limitSteps(U, dU, -65536, (w << 16) - 1, touch0, touch1);
+  limitSteps(V, dV, -65536, (h << 16) - 1, touch0, touch1);
+  if (touch1 < touch0) return;
+  // ... and those whose block lies wholly inside it.
+  int64_t first = touch0, last = touch1;
+  if (w < 2 || h < 2) {
+    last = first - 1;
+  } else {
+    limitSteps(U, dU, 0, ((w - 1) << 16) - 1, first, last);
+    limitSteps(V, dV, 0, ((h - 1) << 16) - 1, first, last);
+  }
+  if (last < first) {
+    blendChecked(int(touch0), int(touch1) + 1);
+    return;
+  }
+  const int inner0 = int(first), inner1 = int(last) + 1;
+  blendChecked(int(touch0), inner0);
+  const uint32_t* base = src.pixels();
+  const int64_t stride = src.stride();
+  int64_t Ui = U + inner0 * dU, Vi = V + inner0 * dV;
+  int i = inner0;
+#if MORVANIS_PIXEL_PAIRS
+  for (; i + 1 < inner1; i += 2, Ui += 2 * dU, Vi += 2 * dV) {
+    int64_t U2 = Ui + dU, V2 = Vi + dV;
+    const uint32_t* pa = base + (Vi >> 16) * stride + (Ui >> 16);
+    const uint32_t* pb = base + (V2 >> 16) * stride + (U2 >> 16);
+    uint64_t ta, ba, tb, bb;
+    std::memcpy(&ta, pa, 8);
+    std::memcpy(&ba, pa + stride, 8);
+    std::memcpy(&tb, pb, 8);
+    std::memcpy(&bb, pb + stride, 8);
+    // Clear margins of sprites are common and cost nothing to skip.
+    if ((ta | ba | tb | bb) == 0) continue;
+    px::bilerpOverPair(pa, pa + stride, uint32_t(Ui >> 8) & 255u, uint32_t(Vi >> 8) & 255u, pb, pb + stride,
+                       uint32_t(U2 >> 8) & 255u, uint32_t(V2 >> 8) & 255u, out + i);
+  }
+#endif
+  for (; i < inner1; ++i, Ui += dU, Vi += dV) {
+    const uint32_t* p = base + (Vi >> 16) * stride + (Ui >> 16);
+    out[i] = px::overVec(px::bilerpRows(p, p + stride, uint32_t(Ui >> 8) & 255u, uint32_t(Vi >> 8) & 255u), out[i]);
+  }
+  blendChecked(inner1, int(touch1) + 1);
+}
+
 }  // namespace
 
 void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) const {
@@ -306,9 +387,7 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
       int64_t U = toFixed(toSource.a * cx + toSource.c * cy + toSource.tx - 0.5, kMaxStart);
       int64_t V = toFixed(toSource.b * cx + toSource.d * cy + toSource.ty - 0.5, kMaxStart);
       uint32_t* out = target.row(y) + x0;
-      walkSmoothTransparent(source, U, V, dU, dV, x1 - x0, [out](int i, uint32_t s) {
-        out[i] = px::overVec(s, out[i]);
-      });
+      drawSmoothRow(source, U, V, dU, dV, x1 - x0, out);
     }
     return;
   }

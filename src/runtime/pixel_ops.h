@@ -79,10 +79,11 @@ inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t
   std::memcpy(&t8, top, 8);
   std::memcpy(&b8, bottom, 8);
   VecU16x8 t = __builtin_convertvector(t8, VecU16x8), b = __builtin_convertvector(b8, VecU16x8);
-  // Down first, then across; each stage stays within 16 bits.
-  VecU16x8 v = (t * uint16_t(256 - fy) + b * uint16_t(fy)) >> 8;
+  // Down first, then across: a * (256 - f) + b * f as 256 a + (b - a) f,
+  // whose true value always fits 16 bits, so wrapping lanes give it exactly.
+  VecU16x8 v = ((t << 8) + (b - t) * uint16_t(fy)) >> 8;
   VecU16x4 left = __builtin_shufflevector(v, v, 0, 1, 2, 3), right = __builtin_shufflevector(v, v, 4, 5, 6, 7);
-  VecU16x4 r = (left * uint16_t(256 - fx) + right * uint16_t(fx)) >> 8;
+  VecU16x4 r = ((left << 8) + (right - left) * uint16_t(fx)) >> 8;
   VecU8x4 r8 = __builtin_convertvector(r, VecU8x4);
   uint32_t out;
   std::memcpy(&out, &r8, 4);
@@ -103,6 +104,42 @@ inline uint32_t overVec(uint32_t src, uint32_t dst) {
   std::memcpy(&out, &r8, 4);
   return src + out;
 }
+// Two neighbouring destination pixels at once, each from its own 2x2
+// texels (a0/a1: pixel a's top and bottom pairs, likewise b), blended over
+// dst[0] and dst[1]. Filling whole vectors halves the work of the blend.
+inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa, uint32_t fya,
+                           const uint32_t* b0, const uint32_t* b1, uint32_t fxb, uint32_t fyb,
+                           uint32_t* dst) {
+  VecU8x8 ta8, ba8, tb8, bb8;
+  std::memcpy(&ta8, a0, 8);
+  std::memcpy(&ba8, a1, 8);
+  std::memcpy(&tb8, b0, 8);
+  std::memcpy(&bb8, b1, 8);
+  VecU16x8 ta = __builtin_convertvector(ta8, VecU16x8), ba = __builtin_convertvector(ba8, VecU16x8);
+  VecU16x8 tb = __builtin_convertvector(tb8, VecU16x8), bb = __builtin_convertvector(bb8, VecU16x8);
+  VecU16x8 va = ((ta << 8) + (ba - ta) * uint16_t(fya)) >> 8;
+  VecU16x8 vb = ((tb << 8) + (bb - tb) * uint16_t(fyb)) >> 8;
+  VecU16x8 left = __builtin_shufflevector(va, vb, 0, 1, 2, 3, 8, 9, 10, 11);
+  VecU16x8 right = __builtin_shufflevector(va, vb, 4, 5, 6, 7, 12, 13, 14, 15);
+  VecU16x8 wx = {uint16_t(fxa), uint16_t(fxa), uint16_t(fxa), uint16_t(fxa),
+                 uint16_t(fxb), uint16_t(fxb), uint16_t(fxb), uint16_t(fxb)};
+  VecU16x8 r = ((left << 8) + (right - left) * wx) >> 8;
+  uint16_t sa = r[3], sb = r[7];
+  if (sa == 255 && sb == 255) {
+    VecU8x8 r8 = __builtin_convertvector(r, VecU8x8);
+    std::memcpy(dst, &r8, 8);
+    return;
+  }
+  VecU8x8 d8;
+  std::memcpy(&d8, dst, 8);
+  VecU16x8 inv = {uint16_t(255 - sa), uint16_t(255 - sa), uint16_t(255 - sa), uint16_t(255 - sa),
+                  uint16_t(255 - sb), uint16_t(255 - sb), uint16_t(255 - sb), uint16_t(255 - sb)};
+  VecU16x8 d = __builtin_convertvector(d8, VecU16x8) * inv + 128;
+  d = r + ((d + (d >> 8)) >> 8);
+  VecU8x8 out8 = __builtin_convertvector(d, VecU8x8);
+  std::memcpy(dst, &out8, 8);
+}
+#define MORVANIS_PIXEL_PAIRS 1
 #else
 inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
   auto lerp = [](uint64_t a, uint64_t b, uint32_t f) { return (a * (256 - f) + b * f) >> 8 & kLanes; };
