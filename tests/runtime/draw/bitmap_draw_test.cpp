@@ -1,0 +1,132 @@
+// Drawing one buffer into another and bitmap-filled paths: exact values.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "draw_fixtures.h"
+#include "runtime/raster.h"
+
+namespace {
+
+using rt::Matrix;
+using rt::PixelBuffer;
+
+std::shared_ptr<PixelBuffer> blackWhite() {
+  auto b = PixelBuffer::create(2, 1, true, 0xFF000000u);
+  b->setPixel(1, 0, 0xFFFFFFFFu);
+  return b;
+}
+
+TEST(DrawBuffer, WholePixelMovesCopyExactly) {
+  auto src = drawtest::testPattern(8);
+  PixelBuffer dst(12, 12, true, 0);
+  dst.draw(*src, Matrix::translation(3, 2), {}, std::nullopt, true);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      bool inside = x >= 3 && x < 11 && y >= 2 && y < 10;
+      ASSERT_EQ(dst.getPixel(x, y), inside ? src->getPixel(x - 3, y - 2) : 0u) << x << "," << y;
+    }
+}
+
+TEST(DrawBuffer, NearestAndBilinearSampling) {
+  auto src = blackWhite();
+  struct Case {
+    bool smooth;
+    uint32_t expected[4];  // blue channel of dest pixels 0..3
+  } cases[] = {
+      {false, {0, 0, 255, 255}},
+      // Centres 0.5, 1.5, 2.5, 3.5 map to 0.25, 0.75, 1.25, 1.75: between the
+      // two texel centres the grey runs linearly; past them the edge is
+      // transparent, blended over opaque grey 0x80.
+      {true, {0, 64, 191, 255}},
+  };
+  for (const Case& c : cases) {
+    PixelBuffer dst(4, 1, true, 0);
+    dst.draw(*src, Matrix::scaling(2, 1), {}, std::nullopt, c.smooth);
+    for (int x = 0; x < 4; ++x) {
+      uint32_t p = dst.getPixel(x, 0);
+      if (c.smooth && (x == 0 || x == 3)) {
+        // Outer halves fade towards the transparent outside.
+        EXPECT_NEAR(int(p >> 24), 191, 1) << x;
+      } else {
+        EXPECT_EQ(p >> 24, 255u) << x;
+      }
+      EXPECT_NEAR(int(p & 255), int(c.expected[x]), 1) << "smooth " << c.smooth << " x " << x;
+    }
+  }
+}
+
+TEST(DrawBuffer, ColourTransformAndClip) {
+  auto src = PixelBuffer::create(4, 4, true, 0xFF000000u);
+  PixelBuffer dst(4, 4, false, 0xFFFFFFFFu);
+  dst.draw(*src, Matrix(), rt::ColorTransform(1, 1, 1, 0.5, 0, 0, 0, 0), rt::Rect(1, 1, 2, 2));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      bool inside = x >= 1 && x < 3 && y >= 1 && y < 3;
+      uint32_t p = dst.getPixel(x, y);
+      EXPECT_EQ(p >> 24, 255u);
+      EXPECT_NEAR(int(p & 255), inside ? 128 : 255, 1) << x << "," << y;
+    }
+  // Offsets give even transparent pixels a colour.
+  auto clear = PixelBuffer::create(2, 2, true, 0);
+  PixelBuffer out(2, 2, true, 0);
+  out.draw(*clear, Matrix(), rt::ColorTransform(1, 1, 1, 1, 255, 0, 0, 255));
+  EXPECT_EQ(out.getPixel(1, 1), 0xFFFF0000u);
+}
+
+TEST(DrawBuffer, IntoItselfReadsASnapshot) {
+  auto b = blackWhite();
+  b->draw(*b, Matrix::translation(1, 0));
+  EXPECT_EQ(b->getPixel(0, 0), 0xFF000000u);
+  EXPECT_EQ(b->getPixel(1, 0), 0xFF000000u);
+}
+
+TEST(DrawBuffer, DegenerateMatricesDoNotCrash) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto src = drawtest::testPattern(8);
+  const Matrix matrices[] = {
+      Matrix(0, 0, 0, 0, 0, 0),         Matrix(nan, 0, 0, 1, 0, 0),   Matrix(1, 0, 0, 1, inf, 0),
+      Matrix(1e-300, 0, 0, 1e-300, 0, 0), Matrix(1e300, 0, 0, 1e300, 0, 0), Matrix(1, 0, 0, 1, -1e18, 1e18),
+      Matrix(1e-9, 1, 1, 1e-9, 3, 3),
+  };
+  for (const Matrix& m : matrices)
+    for (bool smooth : {false, true}) {
+      PixelBuffer dst(16, 16, true, 0);
+      dst.draw(*src, m, {}, std::nullopt, smooth);
+      dst.draw(*src, m, {}, rt::Rect(nan, 0, inf, 5), smooth);
+      rt::BitmapPaint paint{src, m, true, smooth};
+      rt::fillPath(dst, drawtest::rectPath(0, 0, 16, 16), rt::FillRule::NonZero, paint);
+      paint.repeat = false;
+      rt::fillPath(dst, drawtest::rectPath(0, 0, 16, 16), rt::FillRule::NonZero, paint);
+    }
+}
+
+TEST(BitmapFill, RepeatsAndClampsThePicture) {
+  auto pattern = drawtest::testPattern(4);
+  struct Case {
+    bool repeat;
+    int sx, sy;  // source pixel expected at dest (9, 6)
+  } cases[] = {{true, 1, 2}, {false, 3, 3}};
+  for (const Case& c : cases) {
+    PixelBuffer dst(12, 8, true, 0);
+    rt::BitmapPaint paint{pattern, Matrix(), c.repeat, false};
+    rt::fillPath(dst, drawtest::rectPath(0, 0, 12, 8), rt::FillRule::NonZero, paint);
+    EXPECT_EQ(dst.getPixel(9, 6), pattern->getPixel(c.sx, c.sy)) << c.repeat;
+    EXPECT_EQ(dst.getPixel(2, 1), pattern->getPixel(2, 1)) << c.repeat;
+  }
+}
+
+TEST(BitmapFill, PatternStaysAnchoredToThePathSpace) {
+  // Moving the drawing moves the pattern with it.
+  auto pattern = drawtest::testPattern(4);
+  PixelBuffer a(8, 8, true, 0), b(8, 8, true, 0);
+  rt::BitmapPaint paint{pattern, Matrix(), true, false};
+  rt::fillPath(a, drawtest::rectPath(0, 0, 8, 8), rt::FillRule::NonZero, paint);
+  rt::RasterParams moved;
+  moved.matrix = Matrix::translation(1, 0);
+  rt::fillPath(b, drawtest::rectPath(-1, 0, 9, 8), rt::FillRule::NonZero, paint, moved);
+  for (int x = 1; x < 8; ++x) EXPECT_EQ(b.getPixel(x, 3), a.getPixel(x - 1, 3)) << x;
+}
+
+}  // namespace
