@@ -140,6 +140,18 @@ inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa,
   std::memcpy(dst, &out8, 8);
 }
 #define MORVANIS_PIXEL_PAIRS 1
+
+// Every channel of p times f / 255, rounded (f in 0..255).
+inline uint32_t scaleVec(uint32_t p, uint32_t f) {
+  VecU8x4 p8;
+  std::memcpy(&p8, &p, 4);
+  VecU16x4 v = __builtin_convertvector(p8, VecU16x4) * uint16_t(f) + 128;
+  v = (v + (v >> 8)) >> 8;
+  VecU8x4 r8 = __builtin_convertvector(v, VecU8x4);
+  uint32_t out;
+  std::memcpy(&out, &r8, 4);
+  return out;
+}
 #else
 inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
   auto lerp = [](uint64_t a, uint64_t b, uint32_t f) { return (a * (256 - f) + b * f) >> 8 & kLanes; };
@@ -147,6 +159,7 @@ inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t
   return compact(lerp(v0, v1, fx));
 }
 inline uint32_t overVec(uint32_t src, uint32_t dst) { return over(src, dst); }
+inline uint32_t scaleVec(uint32_t p, uint32_t f) { return scale255Wide(p, f); }
 #endif
 
 inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {

@@ -130,3 +130,24 @@ TEST(BitmapFill, PatternStaysAnchoredToThePathSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitmapFill, SmoothRepeatBlendsAcrossTheSeam) {
+  // Black and white tiles scaled by 2: the pixels beside the seam mix the
+  // last column with the first.
+  auto bw = rt::PixelBuffer::create(2, 1, true, 0xFF000000u);
+  bw->setPixel(1, 0, 0xFFFFFFFFu);
+  struct Case {
+    double shift;  // whole tiles: the picture must look the same
+  } cases[] = {{0}, {4}, {-4000}, {4e6}};
+  for (const Case& c : cases) {
+    rt::PixelBuffer dst(8, 1, true, 0);
+    rt::BitmapPaint paint{bw, Matrix::scaling(2, 1).translate(c.shift, 0), true, true};
+    rt::fillPath(dst, drawtest::rectPath(0, 0, 8, 1), rt::FillRule::NonZero, paint);
+    const int expected[8] = {64, 64, 191, 191, 64, 64, 191, 191};
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(int(dst.getPixel(x, 0) & 255), expected[x], 1) << c.shift << " x " << x;
+  }
+}
+
+}  // namespace
