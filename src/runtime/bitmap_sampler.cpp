@@ -73,6 +73,11 @@ int64_t toFixed(double v, double limit) {
   v = std::clamp(v * kFixedOne, -limit, limit);
   return static_cast<int64_t>(std::floor(v));
 }
+// Steps are rounded rather than cut so their error does not build up one way.
+int64_t stepToFixed(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::nearbyint(std::clamp(v * kFixedOne, -kMaxStep, kMaxStep)));
+}
 
 // Bilinear blend of four premultiplied texels, fx and fy of 256. The four
 // weights sum to exactly 256, so no channel can spill into the next.
@@ -148,7 +153,7 @@ void SpanSampler::sample(int y, int x0, int x1, uint32_t* out) const {
 void SpanSampler::sampleNearest(double u, double v, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
   int64_t U = toFixed(u, kMaxStart), V = toFixed(v, kMaxStart);
-  int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
+  int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
   const uint32_t* base = src_.pixels();
   const int stride = src_.stride();
   for (int i = 0; i < count; ++i, U += dU, V += dV) {
@@ -298,7 +303,7 @@ void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) con
   const int64_t w = src_.width(), h = src_.height();
   // Texel centres sit at i + 0.5.
   int64_t U = toFixed(u - 0.5, kMaxStart), V = toFixed(v - 0.5, kMaxStart);
-  int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
+  int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
   const uint32_t* base = src_.pixels();
   const int64_t stride = src_.stride();
   switch (edge_) {
@@ -384,15 +389,16 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     return;
   }
 
-  // Only the rows the picture reaches (a pixel more for the smooth edge).
-  Rect reach = matrix.transformRect(source.rect());
+  // Only the rows the picture reaches; smoothing blends half a texel beyond
+  // its edge.
+  Rect reach = matrix.transformRect(smoothing ? source.rect().inflated(0.5, 0.5) : source.rect());
   PixelRect rows = area.intersection(PixelRect::coveringCentres(reach.inflated(1, 1)));
   if (rows.isEmpty()) return;
   const int rowStart = rows.y, rowEnd = rows.bottom();
   SpanSampler sampler(source, toSource, EdgeMode::Transparent, smoothing, ct);
   if (smoothing && ct.isIdentity()) {
     // The common case of the game frame: sample and blend in one walk.
-    const int64_t dU = toFixed(toSource.a, kMaxStep), dV = toFixed(toSource.b, kMaxStep);
+    const int64_t dU = stepToFixed(toSource.a), dV = stepToFixed(toSource.b);
     for (int y = rowStart; y < rowEnd; ++y) {
       int x0 = area.x, x1 = area.right();
       if (!sampler.span(y, x0, x1)) continue;
