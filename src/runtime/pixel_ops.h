@@ -124,8 +124,8 @@ inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa,
   VecU16x8 vb = ((tb << 8) + (bb - tb) * uint16_t(fyb)) >> 8;
   VecU16x8 left = __builtin_shufflevector(va, vb, 0, 1, 2, 3, 8, 9, 10, 11);
   VecU16x8 right = __builtin_shufflevector(va, vb, 4, 5, 6, 7, 12, 13, 14, 15);
-  VecU16x8 wx = {uint16_t(fxa), uint16_t(fxa), uint16_t(fxa), uint16_t(fxa),
-                 uint16_t(fxb), uint16_t(fxb), uint16_t(fxb), uint16_t(fxb)};
+  VecU16x8 f2 = {uint16_t(fxa), uint16_t(fxb)};
+  VecU16x8 wx = __builtin_shufflevector(f2, f2, 0, 0, 0, 0, 1, 1, 1, 1);
   VecU16x8 r = ((left << 8) + (right - left) * wx) >> 8;
   uint16_t sa = r[3], sb = r[7];
   if (sa == 255 && sb == 255) {
@@ -133,8 +133,7 @@ inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa,
     std::memcpy(dst, &r8, 8);
     return;
   }
-  VecU16x8 inv = {uint16_t(255 - sa), uint16_t(255 - sa), uint16_t(255 - sa), uint16_t(255 - sa),
-                  uint16_t(255 - sb), uint16_t(255 - sb), uint16_t(255 - sb), uint16_t(255 - sb)};
+  VecU16x8 inv = 255 - __builtin_shufflevector(r, r, 3, 3, 3, 3, 7, 7, 7, 7);
   VecU16x8 d = widen2(dst) * inv + 128;
   d = r + ((d + (d >> 8)) >> 8);
   VecU8x8 out8 = __builtin_convertvector(d, VecU8x8);
