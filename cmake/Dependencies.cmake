@@ -28,6 +28,12 @@ find_path(STB_INCLUDE_DIR stb/stb_truetype.h REQUIRED)
 add_library(deps_stb INTERFACE)
 target_include_directories(deps_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
-if(NOT EMSCRIPTEN)
-  find_package(SDL2 REQUIRED)
+# SDL2: Debian's shared library natively, the static one web-deps built in
+# the browser.
+find_package(SDL2 REQUIRED CONFIG)
+add_library(deps_sdl2 INTERFACE)
+if(EMSCRIPTEN)
+  target_link_libraries(deps_sdl2 INTERFACE SDL2::SDL2-static)
+else()
+  target_link_libraries(deps_sdl2 INTERFACE SDL2::SDL2)
 endif()

@@ -1,0 +1,118 @@
+#include "editions/program.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "runtime/backend/png_file.h"
+#include "runtime/backend/sdl_backend.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: %s [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
+    "  --headless         no window and no sound; frames run back to back on a fake clock\n"
+    "  --frames N         run N frames, then exit\n"
+    "  --screenshot FILE  write the last frame as a PNG\n"
+    "  --size WxH         the stage size (default %dx%d)\n";
+
+bool parseInt(std::string_view text, int& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const ProgramOptions& defaults) {
+  ParsedCommandLine parsed;
+  parsed.options = defaults;
+  ProgramOptions& o = parsed.options;
+  auto fail = [&](std::string message) {
+    parsed.ok = false;
+    parsed.error = std::move(message);
+    return parsed;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+    } else if (arg == "--frames") {
+      if (!hasValue || !parseInt(argv[++i], o.frames) || o.frames < 1) {
+        return fail("--frames needs a whole number of frames, 1 or more");
+      }
+    } else if (arg == "--screenshot") {
+      if (!hasValue || argv[i + 1][0] == '\0') return fail("--screenshot needs a file name");
+      o.screenshot = argv[++i];
+    } else if (arg == "--size") {
+      const std::string_view value = hasValue ? std::string_view(argv[++i]) : std::string_view();
+      const auto x = value.find('x');
+      int w = 0, h = 0;
+      if (x == std::string_view::npos || !parseInt(value.substr(0, x), w) || !parseInt(value.substr(x + 1), h) ||
+          w < 16 || h < 16 || w > 8192 || h > 8192) {
+        return fail("--size needs WIDTHxHEIGHT, each 16 to 8192");
+      }
+      o.width = w;
+      o.height = h;
+    } else {
+      return fail("unknown option " + std::string(arg));
+    }
+  }
+  return parsed;
+}
+
+int runProgram(int argc, char** argv) {
+  const ProgramOptions defaults = editionDefaults();
+  const ParsedCommandLine parsed = parseCommandLine(argc, argv, defaults);
+  const char* name = argc > 0 ? argv[0] : "morvanis";
+  if (parsed.help || !parsed.ok) {
+    if (!parsed.ok) std::fprintf(stderr, "%s: %s\n", name, parsed.error.c_str());
+    std::fprintf(parsed.ok ? stdout : stderr, kUsage, name, defaults.width, defaults.height);
+    return parsed.ok ? 0 : 2;
+  }
+  const ProgramOptions& options = parsed.options;
+
+  // Both outlive main() in the browser, where the page runs the frame loop.
+  static std::unique_ptr<rt::HostClient> client;
+  static std::unique_ptr<rt::SdlBackend> backend;
+  try {
+    client = createProgramClient(options);
+    rt::BackendOptions backendOptions;
+    backendOptions.title = options.title;
+    backendOptions.width = options.width;
+    backendOptions.height = options.height;
+    backendOptions.headless = options.headless;
+    if (options.windowIsFullScreen) {
+      backendOptions.fullScreenWidth = options.width;
+      backendOptions.fullScreenHeight = options.height;
+    }
+    backend = std::make_unique<rt::SdlBackend>(backendOptions, *client);
+    backend->run(options.frames);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
+#ifdef __EMSCRIPTEN__
+  if (!options.screenshot.empty()) std::fprintf(stderr, "%s: --screenshot is not available in the browser\n", name);
+  return 0;
+#else
+  int status = 0;
+  if (!options.screenshot.empty()) {
+    if (backend->framesRun() == 0) {
+      std::fprintf(stderr, "%s: no frame ran, so there is no screenshot\n", name);
+      status = 1;
+    } else if (!rt::writePng(options.screenshot, backend->lastFrame())) {
+      std::fprintf(stderr, "%s: cannot write %s\n", name, options.screenshot.c_str());
+      status = 1;
+    }
+  }
+  backend.reset();
+  client.reset();
+  return status;
+#endif
+}

@@ -1,0 +1,40 @@
+// How an edition's program starts: its command line, its defaults and the
+// one function that builds what the backend drives.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "runtime/host.h"
+
+struct ProgramOptions {
+  std::string title;
+  int width = 640;
+  int height = 480;
+  // Report the window as the whole screen (the Android edition runs in
+  // landscape full-screen size).
+  bool windowIsFullScreen = false;
+  bool headless = false;
+  int frames = 0;  // 0: until the window closes
+  std::string screenshot;
+};
+
+// The edition's defaults (title, stage size), before the command line.
+ProgramOptions editionDefaults();
+
+// Builds the program that runs in the window. Until the game exists this is
+// the edition's test pattern; the game replaces it here.
+std::unique_ptr<rt::HostClient> createProgramClient(const ProgramOptions& options);
+
+struct ParsedCommandLine {
+  ProgramOptions options;
+  bool ok = true;
+  bool help = false;
+  std::string error;
+};
+
+// --headless, --frames N, --screenshot FILE, --size WxH, --help.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const ProgramOptions& defaults);
+
+// The whole program: parse, open the backend, run, write the screenshot.
+int runProgram(int argc, char** argv);

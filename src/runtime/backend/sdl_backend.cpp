@@ -1,0 +1,445 @@
+#include "runtime/backend/sdl_backend.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "runtime/backend/keymap.h"
+#include "runtime/error.h"
+#include "runtime/trace.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
+namespace rt {
+namespace {
+
+// Holds the audio device lock for a scope, so the mixer never runs while the
+// client does.
+class AudioLock {
+ public:
+  explicit AudioLock(SDL_AudioDeviceID device) : device_(device) {
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+  }
+  ~AudioLock() {
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  }
+  AudioLock(const AudioLock&) = delete;
+  AudioLock& operator=(const AudioLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+struct PendingDownload {
+  std::mutex mutex;
+  std::uint64_t loaded = 0;
+  std::uint64_t total = 0;
+  bool progressChanged = false;
+  std::optional<std::vector<std::uint8_t>> bytes;
+};
+
+PendingDownload& pendingDownload() {
+  static PendingDownload pending;
+  return pending;
+}
+
+double frameInterval(const HostClient& client) {
+  double rate = client.frameRate();
+  if (!(rate >= 1.0 && rate <= 1000.0)) rate = 60.0;
+  return 1000.0 / rate;
+}
+
+constexpr double kDefaultDpi = 96.0;
+
+}  // namespace
+
+SdlBackend::SdlBackend(const BackendOptions& options, HostClient& client)
+    : options_(options), client_(client) {
+  if (options_.width <= 0 || options_.height <= 0) {
+    throw Error("window size must be positive");
+  }
+  fakeClock_ = options_.headless || options_.frameStepping;
+  if (options_.headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  // Touches are turned into the one pointer here, so SDL must not also
+  // synthesise mouse events from them (or touch events from the mouse).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    throw Error(std::string("cannot start SDL: ") + SDL_GetError());
+  }
+  Uint32 windowFlags = 0;
+#ifndef __EMSCRIPTEN__
+  if (!options_.headless) windowFlags |= SDL_WINDOW_RESIZABLE;
+#endif
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options_.width, options_.height, windowFlags);
+  if (window_ == nullptr) {
+    std::string error = SDL_GetError();
+    SDL_Quit();
+    throw Error("cannot open the window: " + error);
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, options_.headless ? SDL_RENDERER_SOFTWARE : 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    std::string error = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw Error("cannot create a renderer: " + error);
+  }
+  SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+
+  // The screen: a headless run has no display of its own, so its screen is
+  // the window.
+  screen_.dpi = kDefaultDpi;
+  screen_.fullScreenWidth = options_.width;
+  screen_.fullScreenHeight = options_.height;
+  if (!options_.headless) {
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+      screen_.fullScreenWidth = mode.w;
+      screen_.fullScreenHeight = mode.h;
+    }
+#ifdef __EMSCRIPTEN__
+    screen_.dpi = kDefaultDpi * emscripten_get_device_pixel_ratio();
+#else
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0) screen_.dpi = dpi;
+#endif
+  }
+  if (options_.dpi > 0) screen_.dpi = options_.dpi;
+  if (options_.fullScreenWidth > 0) screen_.fullScreenWidth = options_.fullScreenWidth;
+  if (options_.fullScreenHeight > 0) screen_.fullScreenHeight = options_.fullScreenHeight;
+
+  client_.start(*this);
+  openAudio();
+}
+
+SdlBackend::~SdlBackend() {
+  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlBackend::openAudio() {
+  audioSource_ = client_.audio();
+  if (audioSource_ == nullptr || options_.headless || !options_.audio) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    trace(std::string("warning: no sound: ") + SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = &SdlBackend::audioCallback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the device wants, so the
+  // mixer always sees 44.1 kHz float stereo.
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audioDevice_ == 0) {
+    trace(std::string("warning: no sound: ") + SDL_GetError());
+    return;
+  }
+  audioRate_ = have.freq;
+  SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void SdlBackend::audioCallback(void* self, Uint8* stream, int length) {
+  auto* backend = static_cast<SdlBackend*>(self);
+  auto* samples = reinterpret_cast<float*>(stream);
+  const int count = length / static_cast<int>(sizeof(float));
+  std::fill(samples, samples + count, 0.0f);
+  if (backend->audioSource_ == nullptr) return;
+  backend->audioSource_->mix(samples, count / 2, backend->audioRate_);
+  for (int i = 0; i < count; ++i) {
+    float s = samples[i];
+    samples[i] = std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
+  }
+}
+
+double SdlBackend::nowMilliseconds() const {
+  if (fakeClock_) return fakeNow_;
+  using namespace std::chrono;
+  return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void SdlBackend::postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
+  PendingDownload& pending = pendingDownload();
+  std::lock_guard lock(pending.mutex);
+  pending.loaded = bytesLoaded;
+  pending.total = bytesTotal;
+  pending.progressChanged = true;
+}
+
+void SdlBackend::postData(std::vector<std::uint8_t> bytes) {
+  PendingDownload& pending = pendingDownload();
+  std::lock_guard lock(pending.mutex);
+  pending.bytes = std::move(bytes);
+}
+
+void SdlBackend::deliverDownload() {
+  PendingDownload& pending = pendingDownload();
+  std::uint64_t loaded = 0, total = 0;
+  bool progress = false;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  {
+    std::lock_guard lock(pending.mutex);
+    progress = std::exchange(pending.progressChanged, false);
+    loaded = pending.loaded;
+    total = pending.total;
+    bytes.swap(pending.bytes);
+  }
+  if (progress) client_.downloadProgress(loaded, total);
+  if (bytes) client_.dataArrived(bytes->data(), bytes->size());
+}
+
+void SdlBackend::run(int maxFrames) {
+  frameLimit_ = maxFrames > 0 ? framesRun_ + maxFrames : 0;
+#ifdef __EMSCRIPTEN__
+  nextBrowserFrame_ = emscripten_get_now();
+  emscripten_set_main_loop_arg(&SdlBackend::browserTick, this, 0, 0);
+#else
+  const bool paced = !fakeClock_;
+  const Uint64 frequency = SDL_GetPerformanceFrequency();
+  Uint64 nextFrameTicks = SDL_GetPerformanceCounter();
+  while (!quit_ && (frameLimit_ == 0 || framesRun_ < frameLimit_)) {
+    runFrame();
+    if (!paced) continue;
+    nextFrameTicks += static_cast<Uint64>(frameInterval(client_) * frequency / 1000.0);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now < nextFrameTicks) {
+      SDL_Delay(static_cast<Uint32>((nextFrameTicks - now) * 1000 / frequency));
+    } else if (now - nextFrameTicks > frequency / 4) {
+      nextFrameTicks = now;  // fell far behind (a stall): start afresh, do not race
+    }
+  }
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+void SdlBackend::browserTick(void* self) {
+  auto* backend = static_cast<SdlBackend*>(self);
+  if (backend->quit_ || (backend->frameLimit_ > 0 && backend->framesRun_ >= backend->frameLimit_)) {
+    emscripten_cancel_main_loop();
+    return;
+  }
+  // The page calls back at the display's refresh rate; run a frame only when
+  // one is due, so a 120 Hz display still sees 60 frames a second.
+  const double interval = frameInterval(backend->client_);
+  const double now = emscripten_get_now();
+  if (now + interval / 4 < backend->nextBrowserFrame_) return;
+  backend->nextBrowserFrame_ += interval;
+  if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
+  backend->runFrame();
+}
+#endif
+
+void SdlBackend::step(int frames) {
+  for (int i = 0; i < frames && !quit_; ++i) runFrame();
+}
+
+void SdlBackend::runFrame() {
+  {
+    AudioLock lock(audioDevice_);
+    pumpEvents();
+    if (quit_) return;
+    deliverDownload();
+    client_.frame();
+    lastFrame_ = client_.framebuffer();
+  }
+  present(lastFrame_);
+  ++framesRun_;
+  if (fakeClock_) fakeNow_ += frameInterval(client_);
+}
+
+void SdlBackend::pumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+}
+
+void SdlBackend::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !hasFocus_) {
+        hasFocus_ = true;
+        client_.focus(true);
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hasFocus_) {
+        hasFocus_ = false;
+        client_.focus(false);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      client_.pointer(event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up,
+                      event.button.x, event.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      client_.pointer(PointerKind::move, event.motion.x, event.motion.y);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+      handleTouch(event.tfinger);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const SDL_Keysym& key = event.key.keysym;
+      KeyEvent out;
+      out.down = event.type == SDL_KEYDOWN;
+      out.keyCode = desktopKeyCode(key.sym);
+      out.shift = (key.mod & KMOD_SHIFT) != 0;
+      out.ctrl = (key.mod & KMOD_CTRL) != 0;
+      out.charCode = typedCharacter(key.sym, out.shift);
+      if (out.keyCode != 0) client_.key(out);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
+  // The first finger down is the pointer until it lifts; other fingers are
+  // ignored, as a single-pointer game expects.
+  if (finger.type == SDL_FINGERDOWN) {
+    if (fingerDown_) return;
+    fingerDown_ = true;
+    finger_ = finger.fingerId;
+  } else if (!fingerDown_ || finger.fingerId != finger_) {
+    return;
+  }
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  float x = 0, y = 0;
+  SDL_RenderWindowToLogical(renderer_, static_cast<int>(std::lround(finger.x * windowWidth)),
+                            static_cast<int>(std::lround(finger.y * windowHeight)), &x, &y);
+  PointerKind kind = PointerKind::move;
+  if (finger.type == SDL_FINGERDOWN) kind = PointerKind::down;
+  if (finger.type == SDL_FINGERUP) {
+    kind = PointerKind::up;
+    fingerDown_ = false;
+  }
+  client_.pointer(kind, x, y);
+}
+
+void SdlBackend::present(const FrameView& view) {
+  if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) return;
+  if (texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 view.width, view.height);
+    if (texture_ == nullptr) {
+      trace(std::string("error: cannot create the frame texture: ") + SDL_GetError());
+      return;
+    }
+    // The stage is opaque: copy the pixels, do not blend them.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    textureWidth_ = view.width;
+    textureHeight_ = view.height;
+    SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
+  }
+  SDL_UpdateTexture(texture_, nullptr, view.pixels, view.stride * static_cast<int>(sizeof(std::uint32_t)));
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::injectMouse(PointerKind kind, int x, int y) {
+  SDL_Event event{};
+  if (kind == PointerKind::move) {
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(window_);
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.type = kind == PointerKind::down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = SDL_GetWindowID(window_);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = kind == PointerKind::down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  SDL_PushEvent(&event);
+}
+
+void SdlBackend::injectTouch(PointerKind kind, float normalizedX, float normalizedY, SDL_FingerID finger) {
+  SDL_Event event{};
+  event.type = kind == PointerKind::down ? SDL_FINGERDOWN
+               : kind == PointerKind::up ? SDL_FINGERUP
+                                          : SDL_FINGERMOTION;
+  event.tfinger.touchId = 1;
+  event.tfinger.fingerId = finger;
+  event.tfinger.x = normalizedX;
+  event.tfinger.y = normalizedY;
+  event.tfinger.pressure = kind == PointerKind::up ? 0.0f : 1.0f;
+  event.tfinger.windowID = SDL_GetWindowID(window_);
+  SDL_PushEvent(&event);
+}
+
+void SdlBackend::injectKey(bool down, SDL_Keycode sym, Uint16 modifiers) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = SDL_GetWindowID(window_);
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = sym;
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  event.key.keysym.mod = modifiers;
+  SDL_PushEvent(&event);
+}
+
+void SdlBackend::injectFocus(bool gained) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(window_);
+  event.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&event);
+}
+
+void SdlBackend::injectQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+}  // namespace rt
+
+#ifdef __EMSCRIPTEN__
+// Called by the page's loader (web/index.html) as the data package downloads.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void morvanis_download_progress(double bytesLoaded, double bytesTotal) {
+  // Counts come from script as doubles: keep them in range before converting.
+  auto count = [](double v) { return static_cast<std::uint64_t>(std::clamp(v, 0.0, 9.0e15)); };
+  rt::SdlBackend::postDownloadProgress(count(bytesLoaded), count(bytesTotal));
+}
+// Takes the bytes that the loader copied into a buffer from malloc.
+EMSCRIPTEN_KEEPALIVE void morvanis_data_arrived(std::uint8_t* bytes, int size) {
+  std::vector<std::uint8_t> data;
+  if (bytes != nullptr && size > 0) data.assign(bytes, bytes + size);
+  std::free(bytes);
+  rt::SdlBackend::postData(std::move(data));
+}
+}
+#endif

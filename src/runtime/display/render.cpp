@@ -1,0 +1,171 @@
+#include "runtime/display/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/display/display_object.h"
+#include "runtime/display/graphics.h"
+#include "runtime/display/stage.h"
+#include "runtime/filters.h"
+
+namespace rt {
+
+namespace {
+
+const ColorTransform& ownColor(const DisplayObject& o) { return o.colorTransform(); }
+
+bool invisible(const ColorTransform& ct) { return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0; }
+
+// From the mask's coordinates to the target's, given the masked object's.
+Matrix maskMatrix(const DisplayObject& object, const DisplayObject& mask, const Matrix& objectToTarget) {
+  Matrix m;
+  if (mask.parent()) {
+    m = mask.concatenatedMatrix();
+    m.concat(object.concatenatedMatrix().inverted());
+  } else {
+    // A mask outside the tree stands in the masked object's parent space.
+    m = mask.transformMatrix();
+    m.concat(object.transformMatrix().inverted());
+  }
+  m.concat(objectToTarget);
+  return m;
+}
+
+void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
+                const RenderOptions& options, bool withMask);
+
+void renderPlain(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
+                 const RenderOptions& options) {
+  RenderContext ctx(target, m, ct, options);
+  o.renderContent(ctx);
+  auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
+  if (!c) return;
+  for (const auto& child : c->children()) {
+    if (!child->visible() || child->isMask()) continue;
+    ColorTransform childCt = ownColor(*child).concatenated(ct);
+    if (invisible(childCt)) continue;
+    renderNode(*child, target, child->transformMatrix().concatenated(m), childCt, options, true);
+  }
+}
+
+// Scales every pixel of layer by the coverage (alpha) of the same pixel of mask.
+void applyMaskAlpha(PixelBuffer& layer, const PixelBuffer& mask) {
+  for (int y = 0; y < layer.height(); ++y) {
+    uint32_t* row = layer.row(y);
+    const uint32_t* mrow = mask.row(y);
+    for (int x = 0; x < layer.width(); ++x) {
+      uint32_t a = mrow[x] >> 24;
+      if (a == 255) continue;
+      uint32_t p = row[x];
+      if (a == 0 || p == 0) {
+        row[x] = 0;
+        continue;
+      }
+      auto scale = [a](uint32_t v) { return (v * a + 127) / 255; };
+      row[x] = (scale(p >> 24) << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) |
+               scale(p & 0xFF);
+    }
+  }
+}
+
+void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
+                const RenderOptions& options, bool withMask) {
+  // A mask that contains what it masks would draw itself without end.
+  static int maskDepth = 0;
+  const DisplayObject* mask = withMask && maskDepth < 8 ? o.mask().get() : nullptr;
+  if (!o.hasFilters() && !mask) {
+    renderPlain(o, target, m, ct, options);
+    return;
+  }
+  // Through a layer: draw uncoloured, filter, mask, then blend with the colour transform.
+  BoundsBox box;
+  o.addSubtreeBounds(m, box, true);
+  if (!box.any) return;
+  FilterMargins fm = filterMargins(o.filterRef());
+  Rect limit = options.clip ? *options.clip : target.rect();
+  double left = std::max(box.left - fm.left, limit.left() - fm.right);
+  double top = std::max(box.top - fm.top, limit.top() - fm.bottom);
+  double right = std::min(box.right + fm.right, limit.right() + fm.left);
+  double bottom = std::min(box.bottom + fm.bottom, limit.bottom() + fm.top);
+  int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
+  int x1 = static_cast<int>(std::ceil(right)), y1 = static_cast<int>(std::ceil(bottom));
+  // Keep a pixel of anti-aliasing on each side.
+  x0 -= 1;
+  y0 -= 1;
+  x1 += 1;
+  y1 += 1;
+  if (x1 <= x0 || y1 <= y0) return;
+  if (!PixelBuffer::validSize(x1 - x0, y1 - y0)) {
+    renderPlain(o, target, m, ct, options);
+    return;
+  }
+  PixelBuffer layer(x1 - x0, y1 - y0, true, 0);
+  Matrix lm = m;
+  lm.translate(-x0, -y0);
+  RenderOptions layerOptions = options;
+  layerOptions.clip.reset();
+  renderPlain(o, layer, lm, ColorTransform(), layerOptions);
+  if (o.hasFilters()) applyFilters(o.filterRef(), layer);
+  if (mask) {
+    PixelBuffer maskLayer(layer.width(), layer.height(), true, 0);
+    Matrix mm = maskMatrix(o, *mask, m);
+    mm.translate(-x0, -y0);
+    ++maskDepth;
+    renderNode(*mask, maskLayer, mm, ColorTransform(), layerOptions, true);
+    --maskDepth;
+    applyMaskAlpha(layer, maskLayer);
+  }
+  target.draw(layer, Matrix::translation(x0, y0), ct, options.clip, false);
+}
+
+bool isTranslationOnly(const Matrix& m) {
+  const double eps = 1e-9;
+  return std::abs(m.a - 1) < eps && std::abs(m.d - 1) < eps && std::abs(m.b) < eps && std::abs(m.c) < eps;
+}
+
+}  // namespace
+
+void RenderContext::drawGraphics(const Graphics& g) {
+  RasterParams params;
+  params.matrix = matrix_;
+  params.colorTransform = ct_;
+  params.clip = options_.clip;
+  g.render(target_, params);
+}
+
+void RenderContext::drawBitmap(const PixelBuffer& bitmap, bool smoothing, PixelSnapping snapping) {
+  Matrix m = matrix_;
+  bool unscaled = isTranslationOnly(m);
+  if (snapping == PixelSnapping::Always || (snapping == PixelSnapping::Auto && unscaled)) {
+    m.tx = std::round(m.tx);
+    m.ty = std::round(m.ty);
+    if (unscaled) m.a = m.d = 1, m.b = m.c = 0;
+  }
+  // Whole-pixel placement at scale 1 looks the same unsmoothed, and is faster.
+  bool exact = isTranslationOnly(m) && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
+  target_.draw(bitmap, m, ct_, options_.clip, smoothing && options_.smoothing && !exact);
+}
+
+void renderDisplayObject(const DisplayObject& object, PixelBuffer& target, const Matrix& matrix,
+                         const ColorTransform& ct, const RenderOptions& options) {
+  if (target.isDisposed()) return;
+  auto keep = const_cast<DisplayObject&>(object).weak_from_this().lock();
+  // The object's own mask stands in its parent's space, which the matrix
+  // does not describe: only its descendants' masks apply.
+  renderNode(object, target, matrix, ct, options, false);
+}
+
+void renderStage(const Stage& stage, PixelBuffer& framebuffer) {
+  if (framebuffer.isDisposed()) return;
+  framebuffer.fill(0xFF000000u | stage.color());
+  RenderOptions options;
+  options.smoothing = stage.quality() != StageQuality::Low;
+  for (const auto& child : stage.children()) {
+    if (!child->visible() || child->isMask()) continue;
+    ColorTransform ct = ownColor(*child);
+    if (invisible(ct)) continue;
+    renderNode(*child, framebuffer, child->transformMatrix(), ct, options, true);
+  }
+}
+
+}  // namespace rt

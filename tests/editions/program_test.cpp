@@ -1,0 +1,116 @@
+// The edition programs as a user runs them: command line in, PNG out.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB
+  std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+bool load(const std::string& path, Picture& out) {
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &out.width, &out.height, &n, 3);
+  if (data == nullptr) return false;
+  out.rgb.resize(static_cast<std::size_t>(out.width) * out.height);
+  for (std::size_t i = 0; i < out.rgb.size(); ++i) {
+    out.rgb[i] = (data[i * 3] << 16) | (data[i * 3 + 1] << 8) | data[i * 3 + 2];
+  }
+  stbi_image_free(data);
+  return true;
+}
+
+std::string outputPath(const std::string& name) {
+  std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
+  const std::string path = std::string(MORVANIS_TEST_OUTPUT_DIR) + "/" + name;
+  std::filesystem::remove(path);
+  return path;
+}
+
+// Runs the program with the shell and returns its exit status.
+int run(const std::string& program, const std::string& arguments) {
+  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct EditionCase {
+  const char* name;
+  const char* program;
+  int width, height;
+  std::uint32_t background;
+};
+
+const EditionCase kEditions[] = {
+    {"web-desktop", WEB_DESKTOP_PROGRAM, 640, 480, 0x1E3A8A},
+    {"android", ANDROID_PROGRAM, 1334, 750, 0x14532D},
+};
+
+TEST(EditionPrograms, HeadlessFramesEndInTheEditionsPattern) {
+  for (const EditionCase& edition : kEditions) {
+    SCOPED_TRACE(edition.name);
+    const std::string png = outputPath(std::string(edition.name) + "-frames.png");
+    const int frames = 25;
+    ASSERT_EQ(run(edition.program, "--headless --frames " + std::to_string(frames) + " --screenshot '" + png + "'"), 0);
+    Picture picture;
+    ASSERT_TRUE(load(png, picture));
+    ASSERT_EQ(picture.width, edition.width);
+    ASSERT_EQ(picture.height, edition.height);
+    const int w = picture.width, h = picture.height;
+    EXPECT_EQ(picture.at(2, 2), edition.background);
+    EXPECT_EQ(picture.at(w - 3, h - 3), edition.background);
+    // Bars: white first, red sixth, black last.
+    const int barY = h / 4;
+    EXPECT_EQ(picture.at(w / 16, barY), 0xFFFFFFu);
+    EXPECT_EQ(picture.at(w * 11 / 16, barY), 0xFF0000u);
+    EXPECT_EQ(picture.at(w - 2, barY), 0x000000u);
+    // The moving square sits where frame 25 puts it, and only there.
+    const int squareX = ((frames - 1) * 4) % (w - 16);
+    const int laneY = h * 5 / 8 + 8;
+    EXPECT_EQ(picture.at(squareX + 8, laneY), 0xFFFFFFu);
+    EXPECT_EQ(picture.at(squareX - 4, laneY), edition.background);
+    EXPECT_EQ(picture.at(squareX + 20, laneY), edition.background);
+  }
+}
+
+TEST(EditionPrograms, TheStageSizeCanBeChosen) {
+  const std::string png = outputPath("web-desktop-size.png");
+  ASSERT_EQ(run(WEB_DESKTOP_PROGRAM, "--headless --frames 1 --size 320x200 --screenshot '" + png + "'"), 0);
+  Picture picture;
+  ASSERT_TRUE(load(png, picture));
+  EXPECT_EQ(picture.width, 320);
+  EXPECT_EQ(picture.height, 200);
+}
+
+TEST(EditionPrograms, BadCommandLinesFailWithoutWritingAnything) {
+  const std::string png = outputPath("bad.png");
+  const char* bad[] = {"--frames", "--frames 0", "--frames 2x", "--size 10x10", "--size 640", "--screenshot",
+                       "--wat"};
+  for (const char* arguments : bad) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(run(WEB_DESKTOP_PROGRAM, std::string("--headless ") + arguments + " --screenshot '" + png + "'"), 2);
+    EXPECT_FALSE(std::filesystem::exists(png));
+  }
+  EXPECT_EQ(run(WEB_DESKTOP_PROGRAM, "--help"), 0);
+}
+
+TEST(EditionPrograms, AnUnwritableScreenshotIsAnError) {
+  EXPECT_EQ(run(ANDROID_PROGRAM, "--headless --frames 1 --screenshot /nonexistent-folder/x.png"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "runtime/display/keyboard.h"
+#include "runtime/display/render.h"
+#include "runtime/display/sprite.h"
+#include "runtime/display/stage.h"
+#include "runtime/display/text_field.h"
+#include "support/golden.h"
+
+using namespace rt;
+
+TEST(Text, AutoSizeAndMetrics) {
+  auto t = TextField::create();
+  t->setDefaultTextFormat(TextFormat("Calibri", 16, 0x000000));
+  t->setX(100);
+  t->setAutoSize(TextFieldAutoSize::Left);
+  t->setText("fps:60");
+  EXPECT_GT(t->textWidth(), 30);
+  EXPECT_LT(t->textWidth(), 60);
+  EXPECT_DOUBLE_EQ(t->width(), t->textWidth() + 4);
+  EXPECT_DOUBLE_EQ(t->height(), t->textHeight() + 4);
+  EXPECT_DOUBLE_EQ(t->x(), 100);
+  double oneLine = t->textHeight();
+  EXPECT_NEAR(oneLine, 16 * 1.16, 1.0);  // ascent + descent of the face
+
+  // Centre sizing keeps the middle where it was.
+  double middle = t->x() + t->width() / 2;
+  t->setAutoSize(TextFieldAutoSize::Center);
+  t->setText("fps:60 and more");
+  EXPECT_NEAR(t->x() + t->width() / 2, middle, 1e-9);
+
+  // Lines: explicit breaks, and word wrap at the field width.
+  t->setAutoSize(TextFieldAutoSize::None);
+  t->setText("one\ntwo\r\nthree");
+  EXPECT_EQ(t->numLines(), 3);
+  EXPECT_NEAR(t->textHeight(), 3 * oneLine, 1e-9);
+  t->setWordWrap(true);
+  t->setWidth(60);
+  t->setText("several short words wrapped here");
+  EXPECT_GE(t->numLines(), 3);
+  EXPECT_LE(t->textWidth(), 56);
+
+  // Bold is wider; a larger size is taller.
+  auto plain = TextField::create(), bold = TextField::create();
+  plain->setText("Level 12");
+  bold->setText("Level 12");
+  bold->setTextFormat(TextFormat("x", 12, 0, true));
+  EXPECT_GT(bold->textWidth(), plain->textWidth());
+}
+
+TEST(Text, GoldenPicture) {
+  auto root = Sprite::create();
+  auto bg = root->add(Shape::create());
+  bg->graphics().beginFill(0xF4EEDD);
+  bg->graphics().drawRect(0, 0, 160, 64);
+  auto title = TextField::create();
+  title->setDefaultTextFormat(TextFormat("Calibri", 20, 0x7A2E0E, true, TextFormatAlign::Center));
+  title->setWidth(156);
+  title->setHeight(30);
+  title->setText("Level 42");
+  title->setPosition(2, 2);
+  root->addChild(title);
+  auto body = TextField::create();
+  body->setDefaultTextFormat(TextFormat("Calibri", 11, 0x001326));
+  body->setBackground(true);
+  body->setBackgroundColor(0xCFE2F5);
+  body->setBorder(true);
+  body->setBorderColor(0x164676);
+  body->setWordWrap(true);
+  body->setWidth(150);
+  body->setAutoSize(TextFieldAutoSize::Left);
+  body->setText("unStaticPreviousBranch = true");
+  body->setPosition(5, 34);
+  root->addChild(body);
+  PixelBuffer out(160, 64, false);
+  renderDisplayObject(*root, out);
+  EXPECT_GOLDEN(out, "display/text", 2);
+}
+
+TEST(Text, InputFieldTakesFocusAndEdits) {
+  auto stage = Stage::create(200, 100);
+  auto field = stage->add(TextField::create());
+  field->setType(TextFieldType::Input);
+  field->setWidth(150);
+  field->setHeight(20);
+  field->setMaxChars(8);
+  int changes = 0;
+  field->addEventListener(Event::CHANGE, [&](Event&) { ++changes; });
+  std::vector<uint32_t> stageKeys;
+  stage->on<KeyboardEvent>(KeyboardEvent::KEY_DOWN, [&](KeyboardEvent& e) { stageKeys.push_back(e.keyCode); });
+
+  stage->handleKeyDown(Keyboard::A, 'a');  // no focus yet: nothing typed
+  EXPECT_EQ(field->text(), "");
+  stage->handlePointerDown(10, 10);
+  stage->handlePointerUp(10, 10);
+  EXPECT_EQ(stage->focus(), field);
+  stage->handleKeyDown(Keyboard::A, 'a');
+  stage->handleTextInput("bcd");
+  stage->handleKeyDown(Keyboard::LEFT);
+  stage->handleKeyDown(Keyboard::BACKSPACE);  // removes c
+  stage->handleKeyDown(Keyboard::HOME);
+  stage->handleKeyDown(Keyboard::DELETE);  // removes a
+  stage->handleTextInput("\xC3\xA9xyzwvutsr");  // é and more, cut at 8 characters
+  EXPECT_EQ(field->text(), "\xC3\xA9xyzwvbd");
+  EXPECT_EQ(changes, 5);
+  // Key events still bubble to the stage while the field has the focus.
+  EXPECT_EQ(stageKeys.size(), 6u);
+
+  // Pressing elsewhere drops the focus; removing the field does too.
+  stage->handlePointerDown(190, 90);
+  EXPECT_EQ(stage->focus(), nullptr);
+  stage->setFocus(field);
+  stage->removeChild(field);
+  EXPECT_EQ(stage->focus(), nullptr);
+}
