@@ -1,4 +1,4 @@
-// Reads the level source format (see content/levels/README.md).
+// Reads the level source format (described in content/levels/README.md).
 #include <cctype>
 #include <cmath>
 #include <fstream>
