@@ -68,8 +68,10 @@ Registry& registry() {
 
 std::shared_ptr<StoredRecord> StoredRecord::open(std::string_view name, std::string_view path) {
   if (name.empty()) throw rt::Error("local storage: a record needs a name");
-  if (name.size() > 200) throw rt::Error("local storage: record name too long");
   std::string scope = rt::resolveStorageScope(path);
+  // Encoded, both become file names; keep them well inside the usual limit.
+  if (rt::encodeStorageName(name).size() > 200) throw rt::Error("local storage: record name too long");
+  if (rt::encodeStorageName(scope).size() > 200) throw rt::Error("local storage: record path too long");
   auto key = std::make_pair(scope, std::string(name));
   Registry& reg = registry();
   if (auto it = reg.find(key); it != reg.end()) return it->second;
@@ -122,26 +124,25 @@ std::optional<Bytes> StoredRecord::getBytes(std::string_view field) const {
   return f->bytes;
 }
 
+StoredRecord::Field& StoredRecord::slot(std::string field) {
+  if (Field* f = find(field)) return *f;
+  Field& f = fields_.emplace_back();
+  f.name = std::move(field);
+  return f;
+}
+
 void StoredRecord::set(std::string field, Value v) {
-  Field* f = find(field);
-  if (!f) {
-    f = &fields_.emplace_back();
-    f->name = std::move(field);
-  }
-  f->isBytes = false;
-  f->value = std::move(v);
-  f->bytes.clear();
+  Field& f = slot(std::move(field));
+  f.isBytes = false;
+  f.value = std::move(v);
+  f.bytes.clear();
 }
 
 void StoredRecord::setBytes(std::string field, Bytes bytes) {
-  Field* f = find(field);
-  if (!f) {
-    f = &fields_.emplace_back();
-    f->name = std::move(field);
-  }
-  f->isBytes = true;
-  f->value = Value();
-  f->bytes = std::move(bytes);
+  Field& f = slot(std::move(field));
+  f.isBytes = true;
+  f.value = Value();
+  f.bytes = std::move(bytes);
 }
 
 void StoredRecord::remove(std::string_view field) {
