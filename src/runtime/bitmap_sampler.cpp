@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +72,11 @@ int64_t toFixed(double v, double limit) {
   if (std::isnan(v)) return 0;
   v = std::clamp(v * kFixedOne, -limit, limit);
   return static_cast<int64_t>(std::floor(v));
+}
+// Steps are rounded rather than cut so their error does not build up one way.
+int64_t stepToFixed(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::nearbyint(std::clamp(v * kFixedOne, -kMaxStep, kMaxStep)));
 }
 
 // Bilinear blend of four premultiplied texels, fx and fy of 256. The four
@@ -147,7 +153,7 @@ void SpanSampler::sample(int y, int x0, int x1, uint32_t* out) const {
 void SpanSampler::sampleNearest(double u, double v, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
   int64_t U = toFixed(u, kMaxStart), V = toFixed(v, kMaxStart);
-  int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
+  int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
   const uint32_t* base = src_.pixels();
   const int stride = src_.stride();
   for (int i = 0; i < count; ++i, U += dU, V += dV) {
@@ -226,6 +232,14 @@ void limitSteps(int64_t s0, int64_t ds, int64_t lo, int64_t hi, int64_t& first, 
   }
 }
 
+// How many steps from s, by ds, stay within [lo, hi] (0 when s is outside).
+int64_t stepsWithin(int64_t s, int64_t ds, int64_t lo, int64_t hi) {
+  if (s < lo || s > hi) return 0;
+  if (ds > 0) return (hi - s) / ds + 1;
+  if (ds < 0) return (s - lo) / -ds + 1;
+  return INT64_MAX;
+}
+
 // Bilinear samples blended over out along a row. Where every 2x2 block lies
 // inside the source (worked out once per row) the walk needs no checks and
 // takes two pixels at a time; the ends go through the checked walk.
@@ -289,7 +303,7 @@ void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) con
   const int64_t w = src_.width(), h = src_.height();
   // Texel centres sit at i + 0.5.
   int64_t U = toFixed(u - 0.5, kMaxStart), V = toFixed(v - 0.5, kMaxStart);
-  int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
+  int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
   const uint32_t* base = src_.pixels();
   const int64_t stride = src_.stride();
   switch (edge_) {
@@ -299,22 +313,26 @@ void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) con
       return;
     case EdgeMode::Repeat: {
       const int64_t W = w << 16, H = h << 16;
-      // Steps shorter than the picture wrap by one subtraction.
-      const bool shortSteps = dU > -W && dU < W && dV > -H && dV < H;
-      U = wrap(U, W), V = wrap(V, H);
-      for (int i = 0; i < count; ++i) {
-        int64_t ix = U >> 16, iy = V >> 16;
-        int64_t ix1 = ix + 1 == w ? 0 : ix + 1, iy1 = iy + 1 == h ? 0 : iy + 1;
-        const uint32_t* r0 = base + iy * stride;
-        const uint32_t* r1 = base + iy1 * stride;
-        out[i] = bilerp(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
-        U += dU, V += dV;
-        if (shortSteps) {
-          if (U >= W) U -= W; else if (U < 0) U += W;
-          if (V >= H) V -= H; else if (V < 0) V += H;
-        } else {
-          U = wrap(U, W), V = wrap(V, H);
+      // Runs that stay clear of the tile's seams need no wrapping: each is
+      // sampled unchecked, and only the pixel on a seam wraps its texels.
+      int i = 0;
+      while (i < count) {
+        U = wrap(U, W), V = wrap(V, H);
+        int64_t run = count - i;
+        run = std::min(run, stepsWithin(U, dU, 0, W - 65536 - 1));
+        run = std::min(run, stepsWithin(V, dV, 0, H - 65536 - 1));
+        for (int64_t k = 0; k < run; ++k, ++i, U += dU, V += dV) {
+          const uint32_t* p = base + (V >> 16) * stride + (U >> 16);
+          out[i] = px::bilerpRows(p, p + stride, uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
         }
+        if (i >= count) break;
+        U = wrap(U, W), V = wrap(V, H);
+        int64_t ix = U >> 16, iy = V >> 16;
+        int64_t ix1 = ix + 1 == w ? 0 : ix + 1;
+        const uint32_t* r0 = base + iy * stride;
+        const uint32_t* r1 = iy + 1 == h ? base : r0 + stride;
+        out[i] = bilerp(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
+        ++i, U += dU, V += dV;
       }
       return;
     }
@@ -371,15 +389,16 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     return;
   }
 
-  // Only the rows the picture reaches (a pixel more for the smooth edge).
-  Rect reach = matrix.transformRect(source.rect());
+  // Only the rows the picture reaches; smoothing blends half a texel beyond
+  // its edge.
+  Rect reach = matrix.transformRect(smoothing ? source.rect().inflated(0.5, 0.5) : source.rect());
   PixelRect rows = area.intersection(PixelRect::coveringCentres(reach.inflated(1, 1)));
   if (rows.isEmpty()) return;
   const int rowStart = rows.y, rowEnd = rows.bottom();
   SpanSampler sampler(source, toSource, EdgeMode::Transparent, smoothing, ct);
   if (smoothing && ct.isIdentity()) {
     // The common case of the game frame: sample and blend in one walk.
-    const int64_t dU = toFixed(toSource.a, kMaxStep), dV = toFixed(toSource.b, kMaxStep);
+    const int64_t dU = stepToFixed(toSource.a), dV = stepToFixed(toSource.b);
     for (int y = rowStart; y < rowEnd; ++y) {
       int x0 = area.x, x1 = area.right();
       if (!sampler.span(y, x0, x1)) continue;

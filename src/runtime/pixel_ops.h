@@ -73,12 +73,21 @@ typedef uint8_t VecU8x8 __attribute__((vector_size(8)));
 typedef uint16_t VecU16x8 __attribute__((vector_size(16)));
 typedef uint16_t VecU16x4 __attribute__((vector_size(8)));
 typedef uint8_t VecU8x4 __attribute__((vector_size(4)));
+typedef uint8_t VecU8x16 __attribute__((vector_size(16)));
+
+// Two pixels' bytes widened to 16-bit lanes: interleaving with zeros is one
+// instruction where a converting cast takes several.
+inline VecU16x8 widen2(const uint32_t* p) {
+  VecU8x16 v = {}, zero = {};
+  std::memcpy(&v, p, 8);
+  VecU8x16 w = __builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  VecU16x8 r;
+  std::memcpy(&r, &w, 16);
+  return r;
+}
 
 inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
-  VecU8x8 t8, b8;
-  std::memcpy(&t8, top, 8);
-  std::memcpy(&b8, bottom, 8);
-  VecU16x8 t = __builtin_convertvector(t8, VecU16x8), b = __builtin_convertvector(b8, VecU16x8);
+  VecU16x8 t = widen2(top), b = widen2(bottom);
   // Down first, then across: a * (256 - f) + b * f as 256 a + (b - a) f,
   // whose true value always fits 16 bits, so wrapping lanes give it exactly.
   VecU16x8 v = ((t << 8) + (b - t) * uint16_t(fy)) >> 8;
@@ -110,19 +119,13 @@ inline uint32_t overVec(uint32_t src, uint32_t dst) {
 inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa, uint32_t fya,
                            const uint32_t* b0, const uint32_t* b1, uint32_t fxb, uint32_t fyb,
                            uint32_t* dst) {
-  VecU8x8 ta8, ba8, tb8, bb8;
-  std::memcpy(&ta8, a0, 8);
-  std::memcpy(&ba8, a1, 8);
-  std::memcpy(&tb8, b0, 8);
-  std::memcpy(&bb8, b1, 8);
-  VecU16x8 ta = __builtin_convertvector(ta8, VecU16x8), ba = __builtin_convertvector(ba8, VecU16x8);
-  VecU16x8 tb = __builtin_convertvector(tb8, VecU16x8), bb = __builtin_convertvector(bb8, VecU16x8);
+  VecU16x8 ta = widen2(a0), ba = widen2(a1), tb = widen2(b0), bb = widen2(b1);
   VecU16x8 va = ((ta << 8) + (ba - ta) * uint16_t(fya)) >> 8;
   VecU16x8 vb = ((tb << 8) + (bb - tb) * uint16_t(fyb)) >> 8;
   VecU16x8 left = __builtin_shufflevector(va, vb, 0, 1, 2, 3, 8, 9, 10, 11);
   VecU16x8 right = __builtin_shufflevector(va, vb, 4, 5, 6, 7, 12, 13, 14, 15);
-  VecU16x8 wx = {uint16_t(fxa), uint16_t(fxa), uint16_t(fxa), uint16_t(fxa),
-                 uint16_t(fxb), uint16_t(fxb), uint16_t(fxb), uint16_t(fxb)};
+  VecU16x8 f2 = {uint16_t(fxa), uint16_t(fxb)};
+  VecU16x8 wx = __builtin_shufflevector(f2, f2, 0, 0, 0, 0, 1, 1, 1, 1);
   VecU16x8 r = ((left << 8) + (right - left) * wx) >> 8;
   uint16_t sa = r[3], sb = r[7];
   if (sa == 255 && sb == 255) {
@@ -130,16 +133,25 @@ inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa,
     std::memcpy(dst, &r8, 8);
     return;
   }
-  VecU8x8 d8;
-  std::memcpy(&d8, dst, 8);
-  VecU16x8 inv = {uint16_t(255 - sa), uint16_t(255 - sa), uint16_t(255 - sa), uint16_t(255 - sa),
-                  uint16_t(255 - sb), uint16_t(255 - sb), uint16_t(255 - sb), uint16_t(255 - sb)};
-  VecU16x8 d = __builtin_convertvector(d8, VecU16x8) * inv + 128;
+  VecU16x8 inv = 255 - __builtin_shufflevector(r, r, 3, 3, 3, 3, 7, 7, 7, 7);
+  VecU16x8 d = widen2(dst) * inv + 128;
   d = r + ((d + (d >> 8)) >> 8);
   VecU8x8 out8 = __builtin_convertvector(d, VecU8x8);
   std::memcpy(dst, &out8, 8);
 }
 #define MORVANIS_PIXEL_PAIRS 1
+
+// Every channel of p times f / 255, rounded (f in 0..255).
+inline uint32_t scaleVec(uint32_t p, uint32_t f) {
+  VecU8x4 p8;
+  std::memcpy(&p8, &p, 4);
+  VecU16x4 v = __builtin_convertvector(p8, VecU16x4) * uint16_t(f) + 128;
+  v = (v + (v >> 8)) >> 8;
+  VecU8x4 r8 = __builtin_convertvector(v, VecU8x4);
+  uint32_t out;
+  std::memcpy(&out, &r8, 4);
+  return out;
+}
 #else
 inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
   auto lerp = [](uint64_t a, uint64_t b, uint32_t f) { return (a * (256 - f) + b * f) >> 8 & kLanes; };
@@ -147,6 +159,7 @@ inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t
   return compact(lerp(v0, v1, fx));
 }
 inline uint32_t overVec(uint32_t src, uint32_t dst) { return over(src, dst); }
+inline uint32_t scaleVec(uint32_t p, uint32_t f) { return scale255Wide(p, f); }
 #endif
 
 inline uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
