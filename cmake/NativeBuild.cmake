@@ -11,9 +11,11 @@ if(EMSCRIPTEN)
     endif()
     # The native tree records where its content pipeline writes the data files.
     load_cache(${_native} READ_WITH_PREFIX _native_ MORVANIS_CONTENT_GENERATED_DIR)
+    # FORCE only replaces an empty entry (an earlier configure may have left
+    # one); a folder given by hand stays.
     if(_native_MORVANIS_CONTENT_GENERATED_DIR)
       set(MORVANIS_CONTENT_DIR ${_native_MORVANIS_CONTENT_GENERATED_DIR} CACHE PATH
-          "Folder of already generated built-in data files (skips the level compiler)")
+          "Folder of already generated built-in data files (skips the level compiler)" FORCE)
     endif()
   endif()
 endif()

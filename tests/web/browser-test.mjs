@@ -111,6 +111,17 @@ async function main() {
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     page.on('pageerror', (e) => errors.push(String(e)));
     page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+    // The page names a data package (as a build with separate data will):
+    // the loader must stream it and hand the program all of its bytes.
+    const probe = Buffer.alloc(300000, 7);
+    await page.route('**/index.html', async (route) => {
+      const response = await route.fetch();
+      const body = (await response.text()).replace(
+        '<meta name="morvanis-data" content="">', '<meta name="morvanis-data" content="probe.data">');
+      await route.fulfill({ response, body });
+    });
+    await page.route('**/probe.data', (route) => route.fulfill({
+      status: 200, body: probe, headers: { 'Content-Type': 'application/octet-stream' } }));
     await page.goto(address);
     const canvas = page.locator('#canvas');
 
@@ -130,6 +141,8 @@ async function main() {
     check('the canvas shows the web pattern', shown,
           first ? `${first.width}x${first.height}, corner ${hex(first.at(2, 2))}` : 'no picture');
     if (shown) {
+      const [arrived, data] = await waitFor((p) => near(p.at(W - 20, 8), 0x00ffff));
+      check('the data package reaches the program whole', arrived, `pixel ${hex(data.at(W - 20, 8))}`);
       const bars = [[W / 16, 0xffffff], [W * 3 / 16, 0xffff00], [W * 11 / 16, 0xff0000], [W * 15 / 16, 0x000000]];
       const wrong = bars.filter(([x, c]) => !near(first.at(x, H / 4), c));
       check('the colour bars are in place', wrong.length === 0,
