@@ -341,7 +341,11 @@ void BitmapDataTexture::addPointsAroundRec(Piece& chain, const rt::Point& from, 
     // The corner at the clockwise end of the side.
     static constexpr bool kRight[] = {true, true, false, false};
     static constexpr bool kBottom[] = {false, true, true, false};
-    p = rt::Point(kRight[side] ? x2 : x1, kBottom[side] ? y2 : y1);
+    const rt::Point corner(kRight[side] ? x2 : x1, kBottom[side] ? y2 : y1);
+    // A chain that enters or leaves exactly through a corner: the walk ends
+    // on arriving there, not one round later.
+    if (corner == to) return;
+    p = corner;
     chain.push_back(p);
     chain.push_back(std::nullopt);
     side = (side + 1) % 4;
