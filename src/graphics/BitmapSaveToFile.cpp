@@ -8,6 +8,7 @@
 #include "codec/zlib.h"
 #include "graphics/SaveFileOffer.h"
 #include "runtime/numbers.h"
+#include "runtime/trace.h"
 
 // Static, so that each layer may compile its own copy of the writer.
 #define STB_IMAGE_WRITE_STATIC
@@ -131,10 +132,24 @@ BitmapSaveToFile::Bytes BitmapSaveToFile::encodeJPEG(const rt::PixelBuffer& bitm
   return out;
 }
 
+namespace {
+
+// A freed picture has no pixels to save; offering an empty file would pass
+// for success.
+bool hasPixels(const rt::PixelBuffer& bitmap) {
+  if (!bitmap.isDisposed()) return true;
+  rt::trace("error: no picture to save at BitmapSaveToFile");
+  return false;
+}
+
+}  // namespace
+
 void BitmapSaveToFile::saveAsPNG(const rt::PixelBuffer& bitmapData, std::string_view fileName, double dpi) {
-  if constexpr (!CONFIG::android) SaveFileOffer::offer(encodePNG(bitmapData, dpi), fileName);
+  if constexpr (!CONFIG::android)
+    if (hasPixels(bitmapData)) SaveFileOffer::offer(encodePNG(bitmapData, dpi), fileName);
 }
 
 void BitmapSaveToFile::saveAsJPEG(const rt::PixelBuffer& bitmapData, std::string_view fileName, double dpi) {
-  if constexpr (!CONFIG::android) SaveFileOffer::offer(encodeJPEG(bitmapData, dpi), fileName);
+  if constexpr (!CONFIG::android)
+    if (hasPixels(bitmapData)) SaveFileOffer::offer(encodeJPEG(bitmapData, dpi), fileName);
 }
