@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "graphics/BitmapAnimation.h"
@@ -132,6 +133,7 @@ struct PlaceCase {
   rt::Point position;
   rt::Point expected;
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class PlacementOnTheGrid : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -174,6 +176,7 @@ struct SequenceCase {
   std::vector<int> shown;
   bool runningAfter;
 };
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class PlaySequences : public ::testing::TestWithParam<SequenceCase> {};
 

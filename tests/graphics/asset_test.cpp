@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <memory>
+#include <ostream>
 
 #include "codec/value.h"
 #include "graphics/BitmapAnimationAsset.h"
@@ -25,6 +26,7 @@ struct GeometryCase {
   double maxWidth;
   double anchorX;
 };
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
 
 class StorageGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -86,6 +88,7 @@ struct RangeCase {
   int frameStart, frameEnd;
   int frames;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class FrameRanges : public ::testing::TestWithParam<RangeCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,7 @@ struct EventCase {
   std::vector<std::string> pictures;  // after each act
   std::vector<std::string> log;
 };
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonEvents : public BitmapButtonTest, public ::testing::WithParamInterface<EventCase> {};
 

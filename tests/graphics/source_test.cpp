@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "graphics/BitmapContainer.h"
 #include "graphics/BitmapDataSource.h"
@@ -89,6 +90,7 @@ struct ScaleCase {
   int w2, h2;
   double offsetX2, offsetY2;
 };
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class SourceScale : public ::testing::TestWithParam<ScaleCase> {};
 

@@ -11,21 +11,22 @@
 
 namespace testart {
 
-// A filled rectangle without outline, in the sprite's own coordinates.
-inline std::shared_ptr<rt::Sprite> box(double x, double y, double w, double h, uint32_t color = 0x336699) {
-  auto s = rt::Sprite::create();
+// A filled rectangle without outline, in the object's own coordinates.
+template <class T>
+std::shared_ptr<T> boxOf(double x, double y, double w, double h, uint32_t color) {
+  auto s = std::make_shared<T>();
   s->graphics().beginFill(color);
   s->graphics().drawRect(x, y, w, h);
   s->graphics().endFill();
   return s;
 }
 
+inline std::shared_ptr<rt::Sprite> box(double x, double y, double w, double h, uint32_t color = 0x336699) {
+  return boxOf<rt::Sprite>(x, y, w, h, color);
+}
+
 inline std::shared_ptr<rt::Shape> boxShape(double x, double y, double w, double h, uint32_t color = 0x336699) {
-  auto s = rt::Shape::create();
-  s->graphics().beginFill(color);
-  s->graphics().drawRect(x, y, w, h);
-  s->graphics().endFill();
-  return s;
+  return boxOf<rt::Shape>(x, y, w, h, color);
 }
 
 // A timeline clip whose frame f shows a box from (left[f], 0), width w.

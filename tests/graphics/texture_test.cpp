@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "graphics/BitmapDataTexture.h"
@@ -11,6 +13,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/error.h"
+#include "runtime/trace.h"
 #include "test_art.h"
 
 namespace {
@@ -45,6 +48,7 @@ struct ClipCase {
   rt::Rect stageRect;
   rt::Rect expected;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class ClipRectangle : public ::testing::TestWithParam<ClipCase> {};
 
@@ -227,6 +231,37 @@ TEST(BitmapDataTexture, DestroyedTextureLeavesItsSpriteAndDrawsNothing) {
   texture.render(0, 0, 640, 480);
   EXPECT_EQ(sprite->numChildren(), 0);
   EXPECT_THROW(texture.setBorderLine(0, 0), rt::Error);
+}
+
+// --- the earlier clip ---------------------------------------------------------------
+
+TEST(BitmapDataTextureOld, TracesACallThatRebuildsThePolygon) {
+  Scene scene;
+  BitmapDataTexture texture(scene.container, 640, 480, halves());
+  texture.setPointList(std::make_shared<Points>(Points{{1, 2}, {3.5, -4}}));
+  texture.setBorderLine(0, 0, 2, 255);
+  rt::TraceCapture trace;
+  texture.tracePolygonDrawFunction();
+  EXPECT_EQ(trace.lines(),
+            (std::vector<std::string>{"AF::createBitmapPolygon({\n{1, 2},\n{3.5, -4}\n}, bitmapData, true, 2, 255);"}));
+}
+
+TEST(BitmapDataTextureOld, WholeListOrNothing) {
+  Scene scene;
+  BitmapDataTexture texture(scene.container, 640, 480, halves());
+  const Points inside = {{200, 200}, {10, 10}, {20, 10}};
+  const Points away = {{500, 500}, {600, 500}, {600, 600}};
+  EXPECT_TRUE(texture.getAllPolygon(inside, 0, 0, 100, 100));
+  EXPECT_FALSE(texture.getAllPolygon(away, 0, 0, 100, 100));
+  EXPECT_TRUE(BitmapDataTexture::pointInsidePolygonOld({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 0, 5, 5));
+  EXPECT_FALSE(BitmapDataTexture::pointInsidePolygonOld({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, 0, 15, 5));
+
+  // Round the whole rectangle: the rectangle grown by twice the border.
+  auto around = std::make_shared<Points>(Points{{-50, -50}, {150, -50}, {150, 150}, {-50, 150}});
+  texture.setPointList(around);
+  texture.setBorderLine(0, 0, 3);
+  const Points grown = texture.getVisibleSurfaceOld(*around, 0, 0, 100, 100);
+  EXPECT_EQ(grown, (Points{{-6, -6}, {106, -6}, {106, 106}, {-6, 106}}));
 }
 
 }  // namespace

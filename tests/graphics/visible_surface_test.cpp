@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,10 +26,14 @@ Entry P(double x, double y) { return rt::Point(x, y); }
 std::string describe(const Pieces& pieces) {
   std::string out;
   for (const Piece& piece : pieces) {
-    out += "[";
-    for (const Entry& e : piece)
-      out += e ? "(" + std::to_string(e->x) + "," + std::to_string(e->y) + ")" : std::string("M");
-    out += "]";
+    out.append("[");
+    for (const Entry& e : piece) {
+      if (e)
+        out.append("(").append(std::to_string(e->x)).append(",").append(std::to_string(e->y)).append(")");
+      else
+        out.append("M");
+    }
+    out.append("]");
   }
   return out.empty() ? "none" : out;
 }
@@ -64,6 +69,7 @@ struct SurfaceCase {
   Points polygon;
   Pieces expected;
 };
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
 
 class VisibleSurfaces : public ::testing::TestWithParam<SurfaceCase> {};
 
@@ -130,6 +136,7 @@ struct EdgeCase {
   rt::Point p1, p2;
   Points expected;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class EdgeAgainstRectangle : public ::testing::TestWithParam<EdgeCase> {};
 
