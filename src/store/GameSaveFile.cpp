@@ -205,6 +205,13 @@ std::shared_ptr<NestedMaterialList> GameSaveFile::getMaterialListSave() const {
 
 // --- materials -----------------------------------------------------------------
 
+std::vector<std::string> GameSaveFile::materialKeys() const {
+  std::vector<std::string> keys = {"name"};
+  const auto& properties = ML->getPropertyList();
+  keys.insert(keys.end(), properties.begin(), properties.end());
+  return keys;
+}
+
 void GameSaveFile::addMaterials() {
   materialsAdded = true;
   try {
@@ -247,9 +254,7 @@ int32_t GameSaveFile::loadMaterials() {
   const int32_t count = pool->getMaterialCount();
   if (count == 0) return 0;
   ML->destroyMaterials();
-  std::vector<std::string> keys = {"name"};
-  const auto& properties = ML->getPropertyList();
-  keys.insert(keys.end(), properties.begin(), properties.end());
+  const std::vector<std::string> keys = materialKeys();
   for (int32_t i = 0; i < count; ++i) {
     std::vector<codec::Value> values = pool->getMaterialValues(keys, i);
     const std::string name = values[0].toText();
@@ -267,15 +272,20 @@ int32_t GameSaveFile::loadMaterials() {
 
 void GameSaveFile::saveMaterials() {
   auto pool = getMaterialListSave();
-  pool->clear();
-  std::vector<std::string> keys = {"name"};
-  const auto& properties = ML->getPropertyList();
-  keys.insert(keys.end(), properties.begin(), properties.end());
-  for (int32_t i = 0; i < ML->getMaterialCount(); ++i) {
-    auto item = ML->getMaterialByIndex(i);
-    std::vector<codec::Value> values = {codec::Value(ML->getMaterialNameByIndex(i))};
-    for (const auto& p : properties) values.emplace_back(*item->property(p));
-    pool->addMaterial(keys, values);
+  const std::vector<std::string> keys = materialKeys();
+  try {
+    pool->clear();
+    for (int32_t i = 0; i < ML->getMaterialCount(); ++i) {
+      auto item = ML->getMaterialByIndex(i);
+      std::vector<codec::Value> values = {codec::Value(ML->getMaterialNameByIndex(i))};
+      for (size_t k = 1; k < keys.size(); ++k) values.emplace_back(*item->property(keys[k]));
+      pool->addMaterial(keys, values);
+    }
+  } catch (const rt::Error& e) {
+    // A damaged file has no material list to write into. Loading must still
+    // end: the corrected table holds for this run.
+    rt::trace(std::string("error: the material file cannot be written (") + e.what() + ") at GameSaveFile");
+    return;
   }
   ML->setSaved();
   try {
