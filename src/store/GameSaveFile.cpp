@@ -27,9 +27,7 @@ AssetsBuild standInAssets(int32_t width, int32_t height) {
   Global::usedStageWidth = width;
   Global::usedStageHeight = height;
   AssetsBuild build;
-  for (auto* batch : {&build.build_batch1_0, &build.build_batch1_1, &build.build_batch2_0, &build.build_batch3_0,
-                      &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
-    *batch = [] {};
+  for (auto* batch : build.batches()) *batch = [] {};
   return build;
 }
 
@@ -109,9 +107,7 @@ void GameSaveFile::addGraphicAssets() {
   AssetsBuild build = assetsFactory() ? assetsFactory()(width, height) : standInAssets(width, height);
   assets = build.assets;
   // In this order: batch 1_1 draws over the background of batch 1_0.
-  for (auto* batch : {&build.build_batch1_0, &build.build_batch1_1, &build.build_batch2_0, &build.build_batch3_0,
-                      &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
-    GraphicAssetLoader.addFunction(*batch ? std::move(*batch) : [] {});
+  for (auto* batch : build.batches()) GraphicAssetLoader.addFunction(*batch ? std::move(*batch) : [] {});
 
   for (const char* level : {"Level61", "Level62", "Level63", "Level64"})
     addGA(level, level, 0.75, 0.75, 1, -1, codec::Value::object());
