@@ -23,6 +23,11 @@ cpBool preSolveContact(cpArbiter* arb, cpSpace*, cpDataPointer) {
   ShapeImpl& sa = shapeOf(arb->a);
   ShapeImpl& sb = shapeOf(arb->b);
   ContactKind kind = (sa.sensor || sb.sensor) ? ContactKind::Sensor : ContactKind::Collision;
+  // Two bodies that cannot be pushed (kinematic or static) overlap without
+  // colliding; the solver skips them, and so does the summary.
+  if (kind == ContactKind::Collision && cpBodyGetType(arb->body_a) != CP_BODY_TYPE_DYNAMIC &&
+      cpBodyGetType(arb->body_b) != CP_BODY_TYPE_DYNAMIC)
+    return cpTrue;
   sa.body->addTouch(sb.body, kind);
   sb.body->addTouch(sa.body, kind);
   if (kind == ContactKind::Sensor) return cpTrue;
