@@ -293,7 +293,10 @@ void Space::step(double dt) {
     for (const detail::ListenerEntry& entry : snapshot) {
       bool still = std::any_of(d.listeners.begin(), d.listeners.end(),
                                [&](const detail::ListenerEntry& e) { return e.serial == entry.serial; });
-      if (still && entry.listener->callback_) entry.listener->callback_(joint);
+      if (!still) continue;
+      // A copy, since the listener may end itself while it runs.
+      BreakListener::Callback callback = entry.listener->callback_;
+      if (callback) callback(joint);
     }
   }
 }
