@@ -279,13 +279,6 @@ void drawSmoothRow(const PixelBuffer& src, int64_t U, int64_t V, int64_t dU, int
     int64_t U2 = Ui + dU, V2 = Vi + dV;
     const uint32_t* pa = base + (Vi >> 16) * stride + (Ui >> 16);
     const uint32_t* pb = base + (V2 >> 16) * stride + (U2 >> 16);
-    uint64_t ta, ba, tb, bb;
-    std::memcpy(&ta, pa, 8);
-    std::memcpy(&ba, pa + stride, 8);
-    std::memcpy(&tb, pb, 8);
-    std::memcpy(&bb, pb + stride, 8);
-    // Clear margins of sprites are common and cost nothing to skip.
-    if ((ta | ba | tb | bb) == 0) continue;
     px::bilerpOverPair(pa, pa + stride, uint32_t(Ui >> 8) & 255u, uint32_t(Vi >> 8) & 255u, pb, pb + stride,
                        uint32_t(U2 >> 8) & 255u, uint32_t(V2 >> 8) & 255u, out + i);
   }
