@@ -180,8 +180,9 @@ TEST_F(SaveFolder, FreedPictureIsNotOffered) {
   freed.dispose();
   BitmapSaveToFile::saveAsPNG(freed, "freed.png");
   EXPECT_FALSE(std::filesystem::exists(folder / "freed.png"));
-  if constexpr (!CONFIG::android)
+  if constexpr (!CONFIG::android) {
     EXPECT_EQ(trace.lines(), (std::vector<std::string>{"error: no picture to save at BitmapSaveToFile"}));
+  }
 }
 
 TEST_F(SaveFolder, OfferedNamesStayInsideTheFolder) {
