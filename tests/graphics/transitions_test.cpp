@@ -122,7 +122,9 @@ TEST(AnimatePopInOut, PopOutMidwayTurnsBackFromTheCurrentIndex) {
   while (p.shown()) {
     const int index = p.pop->getCurrentStep();
     frames(1);
-    if (p.shown()) EXPECT_DOUBLE_EQ(p.object->alpha(), steps[static_cast<size_t>(index)].alpha);
+    if (p.shown()) {
+      EXPECT_DOUBLE_EQ(p.object->alpha(), steps[static_cast<size_t>(index)].alpha);
+    }
     applied.push_back(index);
   }
   EXPECT_EQ(applied, (std::vector<int>{6, 5, 4, 3, 2, 1, 0}));
