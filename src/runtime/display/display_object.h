@@ -165,7 +165,8 @@ class DisplayObject : public EventDispatcher {
   friend class DisplayObjectContainer;
   friend class Sprite;
   friend class Stage;
-  virtual void onStageChanged(bool /*added*/) {}
+  // Tells the object (and, for containers, its subtree) that it joined or left the stage.
+  virtual void onStageChanged(bool added);
 
  private:
   // The unit x axis turns by skewY, the unit y axis by skewX.

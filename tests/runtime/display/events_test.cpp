@@ -124,23 +124,30 @@ TEST(EventDispatch, EnterFrameReachesObjectsOffStageInOrder) {
 TEST(EventDispatch, AddedAndRemovedFromStage) {
   auto stage = Stage::create(100, 100);
   auto parent = Sprite::create(), child = Sprite::create();
+  auto leaf = Shape::create();  // not a container: it must hear the events too
   parent->setName("parent");
   child->setName("child");
+  leaf->setName("leaf");
   parent->addChild(child);
+  child->addChild(leaf);
   Log log;
-  listen(log, {parent, child}, {Event::ADDED_TO_STAGE, Event::REMOVED_FROM_STAGE});
+  listen(log, {parent, child, leaf}, {Event::ADDED_TO_STAGE, Event::REMOVED_FROM_STAGE});
   stage->addChild(parent);
-  EXPECT_EQ(log, (Log{"addedToStage@parent", "addedToStage@child"}));
+  EXPECT_EQ(log, (Log{"addedToStage@parent", "addedToStage@child", "addedToStage@leaf"}));
   log.clear();
   // Moving within the stage is a removal and an addition.
   auto other = stage->add(Sprite::create());
   other->addChild(parent);
-  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child", "addedToStage@parent",
-                      "addedToStage@child"}));
+  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child", "removedFromStage@leaf",
+                      "addedToStage@parent", "addedToStage@child", "addedToStage@leaf"}));
   log.clear();
   other->removeChild(parent);
-  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child"}));
+  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child", "removedFromStage@leaf"}));
   EXPECT_EQ(child->stage(), nullptr);
+  log.clear();
+  // A leaf added straight to the stage.
+  stage->addChild(leaf);
+  EXPECT_EQ(log, (Log{"addedToStage@leaf"}));
 }
 
 TEST(PointerRouting, PressAndReleaseOrder) {
