@@ -1,0 +1,226 @@
+#include "codec/stored_record.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <map>
+
+#include "codec/amf3.h"
+#include "runtime/error.h"
+#include "runtime/storage.h"
+#include "runtime/trace.h"
+
+namespace codec {
+namespace {
+
+// Stored form: magic and version, field count, then per field its kind
+// (0 value as AMF3, 1 bytes), name and payload, each with a 32-bit length,
+// and a CRC-32 of everything before it. All numbers big-endian.
+constexpr uint8_t kMagic[6] = {'M', 'V', 'R', 'E', 'C', 1};
+constexpr uint8_t kValueField = 0;
+constexpr uint8_t kBytesField = 1;
+
+void put32(Bytes& out, uint32_t n) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(n >> shift));
+}
+
+uint32_t crc(const uint8_t* data, size_t n) {
+  return static_cast<uint32_t>(crc32(0L, data, static_cast<uInt>(n)));
+}
+
+class Cursor {
+ public:
+  explicit Cursor(ByteView data) : data_(data) {}
+  uint32_t u32() {
+    need(4);
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n = n << 8 | data_[pos_++];
+    return n;
+  }
+  uint8_t u8() {
+    need(1);
+    return data_[pos_++];
+  }
+  ByteView take(size_t n) {
+    need(n);
+    ByteView v = data_.subspan(pos_, n);
+    pos_ += n;
+    return v;
+  }
+  bool done() const { return pos_ == data_.size(); }
+
+ private:
+  void need(size_t n) const {
+    if (data_.size() - pos_ < n) throw rt::Error("stored record is truncated");
+  }
+  ByteView data_;
+  size_t pos_ = 0;
+};
+
+using Registry = std::map<std::pair<std::string, std::string>, std::shared_ptr<StoredRecord>>;
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+std::shared_ptr<StoredRecord> StoredRecord::open(std::string_view name, std::string_view path) {
+  if (name.empty()) throw rt::Error("local storage: a record needs a name");
+  if (name.size() > 200) throw rt::Error("local storage: record name too long");
+  std::string scope = rt::resolveStorageScope(path);
+  auto key = std::make_pair(scope, std::string(name));
+  Registry& reg = registry();
+  if (auto it = reg.find(key); it != reg.end()) return it->second;
+
+  rt::RecordStore& store = rt::recordStore();
+  auto record = std::make_shared<StoredRecord>(std::string(name), scope);
+  std::optional<Bytes> stored;
+  try {
+    stored = store.load(scope, record->name_);
+  } catch (const rt::Error& e) {
+    throw rt::Error(std::string("local storage cannot be opened: ") + e.what());
+  }
+  if (stored) {
+    try {
+      record->deserialize(*stored);
+    } catch (const rt::Error& e) {
+      // Keep the damaged bytes for inspection, start afresh.
+      store.quarantine(scope, record->name_);
+      record->fields_.clear();
+      rt::trace("warning: local storage record " + record->name_ + " is damaged (" + e.what() +
+                "); it was set aside and starts empty");
+    }
+  }
+  reg.emplace(std::move(key), record);
+  return record;
+}
+
+void StoredRecord::closeAll() { registry().clear(); }
+
+StoredRecord::Field* StoredRecord::find(std::string_view field) {
+  for (Field& f : fields_)
+    if (f.name == field) return &f;
+  return nullptr;
+}
+
+const StoredRecord::Field* StoredRecord::find(std::string_view field) const {
+  return const_cast<StoredRecord*>(this)->find(field);
+}
+
+bool StoredRecord::has(std::string_view field) const { return find(field) != nullptr; }
+
+Value StoredRecord::get(std::string_view field) const {
+  const Field* f = find(field);
+  return f && !f->isBytes ? f->value : Value();
+}
+
+std::optional<Bytes> StoredRecord::getBytes(std::string_view field) const {
+  const Field* f = find(field);
+  if (!f || !f->isBytes) return std::nullopt;
+  return f->bytes;
+}
+
+void StoredRecord::set(std::string field, Value v) {
+  Field* f = find(field);
+  if (!f) {
+    f = &fields_.emplace_back();
+    f->name = std::move(field);
+  }
+  f->isBytes = false;
+  f->value = std::move(v);
+  f->bytes.clear();
+}
+
+void StoredRecord::setBytes(std::string field, Bytes bytes) {
+  Field* f = find(field);
+  if (!f) {
+    f = &fields_.emplace_back();
+    f->name = std::move(field);
+  }
+  f->isBytes = true;
+  f->value = Value();
+  f->bytes = std::move(bytes);
+}
+
+void StoredRecord::remove(std::string_view field) {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i].name == field) {
+      fields_.erase(fields_.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+std::vector<std::string> StoredRecord::fieldNames() const {
+  std::vector<std::string> out;
+  for (const Field& f : fields_) out.push_back(f.name);
+  return out;
+}
+
+Bytes StoredRecord::serialize() const {
+  Bytes out(std::begin(kMagic), std::end(kMagic));
+  put32(out, static_cast<uint32_t>(fields_.size()));
+  for (const Field& f : fields_) {
+    out.push_back(f.isBytes ? kBytesField : kValueField);
+    put32(out, static_cast<uint32_t>(f.name.size()));
+    out.insert(out.end(), f.name.begin(), f.name.end());
+    if (f.isBytes) {
+      put32(out, static_cast<uint32_t>(f.bytes.size()));
+      out.insert(out.end(), f.bytes.begin(), f.bytes.end());
+    } else {
+      size_t lengthAt = out.size();
+      put32(out, 0);
+      size_t start = out.size();
+      writeAmf3(f.value, out);
+      uint32_t n = static_cast<uint32_t>(out.size() - start);
+      for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<uint8_t>(n >> (24 - 8 * i));
+    }
+  }
+  put32(out, crc(out.data(), out.size()));
+  return out;
+}
+
+void StoredRecord::deserialize(ByteView bytes) {
+  if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    throw rt::Error("not a stored record");
+  ByteView body = bytes.first(bytes.size() - 4);
+  Cursor tail(bytes.last(4));
+  if (tail.u32() != crc(body.data(), body.size())) throw rt::Error("stored record fails its checksum");
+
+  Cursor in(body.subspan(sizeof kMagic));
+  uint32_t count = in.u32();
+  std::vector<Field> fields;
+  for (uint32_t i = 0; i < count; ++i) {
+    Field f;
+    uint8_t kind = in.u8();
+    if (kind != kValueField && kind != kBytesField) throw rt::Error("stored record holds an unknown field kind");
+    ByteView name = in.take(in.u32());
+    f.name.assign(name.begin(), name.end());
+    ByteView payload = in.take(in.u32());
+    if (kind == kBytesField) {
+      f.isBytes = true;
+      f.bytes.assign(payload.begin(), payload.end());
+    } else {
+      size_t used = 0;
+      f.value = decodeAmf3(payload, &used);
+      if (used != payload.size()) throw rt::Error("stored record field " + f.name + " has trailing bytes");
+    }
+    fields.push_back(std::move(f));
+  }
+  if (!in.done()) throw rt::Error("stored record has trailing bytes");
+  fields_ = std::move(fields);
+}
+
+void StoredRecord::flush() {
+  Bytes bytes = serialize();
+  rt::recordStore().save(scope_, name_, bytes);
+}
+
+void StoredRecord::clear() {
+  rt::recordStore().erase(scope_, name_);
+  fields_.clear();
+}
+
+}  // namespace codec

@@ -1,0 +1,75 @@
+// Named local storage: a persistent record of fields, opened by name within
+// a path scope ("/" shares it across the whole site, no path keeps it to the
+// program), changed in memory and written with flush().
+//
+// A field holds a data value or a byte buffer. Opening the same name and
+// scope twice in a run gives the same record. Storage that cannot be opened,
+// read or written gives rt::Error; a stored record that is damaged is set
+// aside (kept under another name), traced, and opens empty, so the game can
+// write a good one again.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/bytes.h"
+#include "codec/value.h"
+
+namespace codec {
+
+class StoredRecord {
+ public:
+  // The type's name as messages about records use it.
+  static constexpr std::string_view kTypeName = "StoredRecord";
+
+  // Opens the record `name` (not empty) in the scope `path`: empty for the
+  // program's own path, "/" for the whole site.
+  static std::shared_ptr<StoredRecord> open(std::string_view name, std::string_view path = {});
+  // Forgets every open record, so the next open reads the storage again
+  // (tests; a restart of the program).
+  static void closeAll();
+
+  const std::string& name() const { return name_; }
+  const std::string& scope() const { return scope_; }
+
+  bool has(std::string_view field) const;
+  // A value field; undefined when the field is missing or holds bytes.
+  Value get(std::string_view field) const;
+  // A byte field; none when the field is missing or holds a value.
+  std::optional<Bytes> getBytes(std::string_view field) const;
+  void set(std::string field, Value v);
+  void setBytes(std::string field, Bytes bytes);
+  void remove(std::string_view field);
+  std::vector<std::string> fieldNames() const;
+
+  // Writes every field to the storage at once. On failure (rt::Error) the
+  // stored copy is the one from before and the fields stay as they are.
+  void flush();
+  // Removes every field, in memory and in the storage.
+  void clear();
+
+  // The record's stored form, and reading it back (rt::Error when damaged).
+  Bytes serialize() const;
+  void deserialize(ByteView bytes);
+
+  StoredRecord(std::string name, std::string scope) : name_(std::move(name)), scope_(std::move(scope)) {}
+
+ private:
+  struct Field {
+    std::string name;
+    bool isBytes = false;
+    Value value;
+    Bytes bytes;
+  };
+  Field* find(std::string_view field);
+  const Field* find(std::string_view field) const;
+
+  std::string name_;
+  std::string scope_;
+  std::vector<Field> fields_;
+};
+
+}  // namespace codec

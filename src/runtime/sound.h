@@ -1,0 +1,144 @@
+// Sound playback: sounds made from 16-bit PCM, played on channels by one
+// mixer that the audio device pulls.
+//
+// Threads: play, stop, transforms and positions are called on the frame
+// loop; Mixer::mix runs on the audio device's thread. The mixer's own lock
+// guards what both touch, so the hand-over is safe even where the backend
+// does not serialise the two. Completion callbacks never run on the audio
+// thread: the mixer collects finished channels and runs their callbacks from
+// the frame loop (dispatchEvents, which runFrameTasks calls).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "runtime/host.h"
+
+namespace rt {
+
+// Immutable sample data: 16-bit PCM, mono or stereo (interleaved), at its
+// own sample rate; the mixer resamples it to the output rate as it plays.
+class Sound {
+ public:
+  // Throws rt::Error for a channel count other than 1 or 2 or a rate <= 0.
+  static std::shared_ptr<Sound> fromPcm16(std::vector<int16_t> interleaved, int channels, int sampleRate);
+  // Little-endian sample bytes, as embedded data holds them.
+  static std::shared_ptr<Sound> fromPcm16Bytes(const uint8_t* bytes, size_t size, int channels, int sampleRate);
+  // A RIFF/WAVE file holding 16-bit PCM, mono or stereo. Throws rt::Error
+  // ("sound: ...") for anything else.
+  static std::shared_ptr<Sound> fromWav(const uint8_t* bytes, size_t size);
+
+  int channels() const { return channels_; }
+  int sampleRate() const { return rate_; }
+  size_t frames() const { return samples_.size() / static_cast<size_t>(channels_); }
+  double lengthMs() const { return static_cast<double>(frames()) * 1000.0 / rate_; }
+  const std::vector<int16_t>& samples() const { return samples_; }
+
+  Sound(std::vector<int16_t> samples, int channels, int rate)
+      : samples_(std::move(samples)), channels_(channels), rate_(rate) {}
+
+ private:
+  std::vector<int16_t> samples_;
+  int channels_;
+  int rate_;
+};
+
+// Volume 1 is full; pan runs from -1 (left only) through 0 (both sides
+// full) to 1 (right only): the far side fades linearly, the near side stays.
+struct SoundTransform {
+  double volume = 1;
+  double pan = 0;
+};
+
+class Mixer;
+struct Voice;
+
+// One playing sound. The sound plays on whether or not the handle is kept.
+class SoundChannel {
+ public:
+  // Milliseconds into the sound: the start offset at first, back at the
+  // start offset when a loop begins again, the sound's length once done.
+  double positionMs() const;
+  // Ends playback at once; no completion follows.
+  void stop();
+  bool playing() const;
+  SoundTransform transform() const;
+  void setTransform(const SoundTransform& t);
+  // Called on the frame loop once the sound has played to its end, its
+  // loops included. Set it right after play(): it is delivered at the
+  // earliest on the next runFrameTasks().
+  void setOnComplete(std::function<void()> callback);
+
+  SoundChannel(Mixer* mixer, std::shared_ptr<Voice> voice) : mixer_(mixer), voice_(std::move(voice)) {}
+
+ private:
+  Mixer* mixer_;
+  std::shared_ptr<Voice> voice_;
+};
+
+class Mixer : public AudioSource {
+ public:
+  static constexpr int kMaxChannels = 32;
+
+  // Registers itself to deliver completions from runFrameTasks().
+  Mixer();
+  ~Mixer() override;
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  // Plays the sound from startMs (clamped to 0 .. its length). loops is
+  // how many times it plays in all, each time from startMs; 0 and 1 both
+  // play it once. Gives no channel (null) when all kMaxChannels are busy.
+  std::shared_ptr<SoundChannel> play(const std::shared_ptr<Sound>& sound, double startMs = 0, int loops = 0,
+                                     SoundTransform transform = {});
+  void stopAll();
+  int activeChannels() const;
+
+  // Audio thread: adds every playing channel into the buffer (stereo,
+  // interleaved) after zeroing it.
+  void mix(float* interleavedStereo, int frames, int sampleRate) override;
+
+  // Frame loop: runs the completion callbacks of channels that ended.
+  void dispatchEvents();
+
+ private:
+  friend class SoundChannel;
+  mutable std::mutex lock_;
+  std::vector<std::shared_ptr<Voice>> voices_;
+  std::vector<std::shared_ptr<Voice>> finished_;
+  int pollerId_ = 0;
+};
+
+// The program's one mixer: the host's audio device pulls it, the sound
+// players play on it.
+Mixer& soundMixer();
+
+// An audio device that plays nothing: it pulls the mixer at a fixed rate as
+// time is advanced, so tests can play sounds and watch positions, loops and
+// completions without a sound card.
+class SilentOutput {
+ public:
+  explicit SilentOutput(AudioSource& source, int sampleRate = 44100, int blockFrames = 441)
+      : source_(source), rate_(sampleRate), block_(blockFrames) {}
+  // Pulls the source for this many milliseconds of output, in blocks.
+  void advanceMs(double ms);
+  void advanceFrames(long frames);
+  // The samples of the last block pulled.
+  const std::vector<float>& lastBlock() const { return buffer_; }
+  long framesPulled() const { return pulled_; }
+  int sampleRate() const { return rate_; }
+
+ private:
+  AudioSource& source_;
+  int rate_;
+  int block_;
+  double carry_ = 0;
+  long pulled_ = 0;
+  std::vector<float> buffer_;
+};
+
+}  // namespace rt

@@ -1,0 +1,225 @@
+#include "codec/stored_record.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "codec/json.h"
+#include "runtime/error.h"
+#include "runtime/storage.h"
+#include "runtime/trace.h"
+
+using codec::StoredRecord;
+using codec::Value;
+
+namespace {
+
+// Storage in memory, with switches for the failures a device can have.
+class MemoryStore : public rt::RecordStore {
+ public:
+  std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> records;
+  bool failReads = false;
+  bool failWrites = false;
+  int saves = 0;
+
+  std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
+    if (failReads) throw rt::Error("device not ready");
+    auto it = records.find({scope, name});
+    if (it == records.end()) return std::nullopt;
+    return it->second;
+  }
+  void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) override {
+    if (failWrites) throw rt::Error("local storage: disk full");
+    ++saves;
+    records[{scope, name}] = bytes;
+  }
+  void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
+  void quarantine(const std::string& scope, const std::string& name) override {
+    auto it = records.find({scope, name});
+    if (it == records.end()) return;
+    records[{scope, name + ".damaged"}] = it->second;
+    records.erase(it);
+  }
+};
+
+class StoredRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store = std::make_shared<MemoryStore>();
+    rt::setRecordStore(store);
+    rt::setProgramStoragePath("/morvanis");
+    StoredRecord::closeAll();
+  }
+  void TearDown() override {
+    StoredRecord::closeAll();
+    rt::setRecordStore(nullptr);
+    rt::setProgramStoragePath("");
+  }
+  // What the next run of the program would see.
+  std::shared_ptr<StoredRecord> reopen(std::string_view name, std::string_view path = {}) {
+    StoredRecord::closeAll();
+    return StoredRecord::open(name, path);
+  }
+  std::shared_ptr<MemoryStore> store;
+};
+
+TEST_F(StoredRecordTest, FieldsSurviveAFlushAndARestart) {
+  auto rec = StoredRecord::open("MorvanisSave", "/");
+  EXPECT_FALSE(rec->has("jsonString"));
+  EXPECT_TRUE(rec->get("jsonString").isUndefined());
+  rec->set("jsonString", "{\"latestCompletedLevel\":3}");
+  rec->setBytes("byteArray", {1, 2, 3, 0, 255});
+  rec->set("tree", Value::object({{"a", Value::array({1, 2.5, "x", nullptr})}}));
+  rec->flush();
+
+  auto again = reopen("MorvanisSave", "/");
+  EXPECT_NE(again.get(), rec.get());
+  EXPECT_EQ(again->get("jsonString").asString(), "{\"latestCompletedLevel\":3}");
+  EXPECT_EQ(again->getBytes("byteArray"), (codec::Bytes{1, 2, 3, 0, 255}));
+  EXPECT_FALSE(again->getBytes("jsonString").has_value());
+  EXPECT_TRUE(again->get("byteArray").isUndefined());
+  EXPECT_EQ(codec::writeJson(again->get("tree")), "{\"a\":[1,2.5,\"x\",null]}");
+  EXPECT_EQ(again->fieldNames(), (std::vector<std::string>{"jsonString", "byteArray", "tree"}));
+}
+
+TEST_F(StoredRecordTest, UnflushedChangesAreNotStored) {
+  auto rec = StoredRecord::open("R");
+  rec->set("a", 1);
+  EXPECT_EQ(store->saves, 0);
+  EXPECT_FALSE(reopen("R")->has("a"));
+}
+
+TEST_F(StoredRecordTest, OneRecordPerNameAndScope) {
+  auto a = StoredRecord::open("R");
+  EXPECT_EQ(StoredRecord::open("R").get(), a.get());
+  EXPECT_EQ(StoredRecord::open("R", "/morvanis").get(), a.get());
+  auto site = StoredRecord::open("R", "/");
+  EXPECT_NE(site.get(), a.get());
+  site->set("k", "site");
+  site->flush();
+  a->set("k", "program");
+  a->flush();
+  EXPECT_EQ(reopen("R", "/")->get("k").asString(), "site");
+  EXPECT_EQ(reopen("R")->get("k").asString(), "program");
+  EXPECT_EQ(a->scope(), "/morvanis");
+}
+
+TEST_F(StoredRecordTest, ClearRemovesEveryFieldAndTheStoredCopy) {
+  auto rec = StoredRecord::open("R");
+  rec->set("a", 1);
+  rec->setBytes("b", {1});
+  rec->flush();
+  rec->clear();
+  EXPECT_TRUE(rec->fieldNames().empty());
+  EXPECT_TRUE(store->records.empty());
+  EXPECT_TRUE(reopen("R")->fieldNames().empty());
+}
+
+TEST_F(StoredRecordTest, FailedFlushKeepsTheStoredCopyAndTheFields) {
+  auto rec = StoredRecord::open("R");
+  rec->set("a", "old");
+  rec->flush();
+  rec->set("a", "new");
+  store->failWrites = true;
+  EXPECT_THROW(rec->flush(), rt::Error);
+  EXPECT_EQ(rec->get("a").asString(), "new");
+  store->failWrites = false;
+  EXPECT_EQ(reopen("R")->get("a").asString(), "old");
+}
+
+TEST_F(StoredRecordTest, StorageThatCannotBeOpenedGivesAClearError) {
+  store->failReads = true;
+  try {
+    StoredRecord::open("R");
+    FAIL() << "opened";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "local storage cannot be opened: device not ready");
+  }
+  store->failReads = false;
+  EXPECT_NO_THROW(StoredRecord::open("R"));
+}
+
+TEST_F(StoredRecordTest, RejectsBadNamesAndPaths) {
+  EXPECT_THROW(StoredRecord::open(""), rt::Error);
+  EXPECT_THROW(StoredRecord::open(std::string(201, 'x')), rt::Error);
+  EXPECT_THROW(StoredRecord::open("R", "/elsewhere"), rt::Error);
+  EXPECT_THROW(StoredRecord::open("R", "relative"), rt::Error);
+}
+
+TEST_F(StoredRecordTest, DamagedRecordIsSetAsideAndOpensEmpty) {
+  auto rec = StoredRecord::open("R");
+  rec->set("a", Value::array({1, 2, 3}));
+  rec->flush();
+  std::vector<uint8_t> good = store->records[{"/morvanis", "R"}];
+
+  std::vector<std::vector<uint8_t>> damaged;
+  damaged.push_back({});                                         // empty
+  damaged.push_back({good.begin(), good.begin() + 10});          // truncated
+  damaged.push_back(good);
+  damaged.back()[good.size() / 2] ^= 0x40;                      // flipped bit
+  damaged.push_back({'{', '}'});                                 // something else entirely
+  for (const auto& bytes : damaged) {
+    store->records.clear();
+    store->records[{"/morvanis", "R"}] = bytes;
+    rt::TraceCapture trace;
+    auto opened = reopen("R");
+    EXPECT_TRUE(opened->fieldNames().empty());
+    ASSERT_EQ(trace.lines().size(), 1u);
+    EXPECT_EQ(trace.lines()[0].rfind("warning: local storage record R is damaged", 0), 0u) << trace.lines()[0];
+    EXPECT_EQ(store->records[std::make_pair(std::string("/morvanis"), std::string("R.damaged"))], bytes);
+    // The game can write a good record again.
+    opened->set("a", 1);
+    opened->flush();
+    EXPECT_EQ(reopen("R")->get("a").asNumber(), 1);
+  }
+}
+
+TEST_F(StoredRecordTest, SerializeRoundTripsAndChecksEveryLength) {
+  StoredRecord rec("R", "/");
+  rec.set("v", Value::object({{"k", "v"}}));
+  rec.setBytes("b", std::vector<uint8_t>(100, 7));
+  codec::Bytes bytes = rec.serialize();
+  StoredRecord back("R", "/");
+  back.deserialize(bytes);
+  EXPECT_EQ(back.getBytes("b")->size(), 100u);
+  // Every cut of the stored form is refused, never read past its end.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    StoredRecord cut("R", "/");
+    EXPECT_THROW(cut.deserialize(codec::ByteView(bytes).first(n)), rt::Error) << n;
+  }
+}
+
+TEST(StoredRecordFiles, InterruptedFlushLeavesTheLastGoodRecord) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("morvanis-record-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  bool crash = false;
+  rt::FileStoreHooks hooks;
+  hooks.beforeRename = [&](const std::string&) {
+    if (crash) throw rt::Error("power cut");
+  };
+  rt::setRecordStore(rt::makeFileRecordStore(dir.string(), hooks));
+  rt::setProgramStoragePath("/morvanis");
+  StoredRecord::closeAll();
+
+  auto rec = StoredRecord::open("MorvanisSave", "/");
+  rec->set("jsonString", "{\"latestCompletedLevel\":4}");
+  rec->flush();
+  crash = true;
+  rec->set("jsonString", "{\"latestCompletedLevel\":5}");
+  EXPECT_THROW(rec->flush(), rt::Error);
+
+  StoredRecord::closeAll();
+  crash = false;
+  EXPECT_EQ(StoredRecord::open("MorvanisSave", "/")->get("jsonString").asString(), "{\"latestCompletedLevel\":4}");
+
+  StoredRecord::closeAll();
+  rt::setRecordStore(nullptr);
+  rt::setProgramStoragePath("");
+  fs::remove_all(dir);
+}
+
+}  // namespace
