@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/error.h"
 
@@ -160,6 +161,19 @@ class Reader {
   }
 
   size_t position() const { return pos_; }
+  void releasePartial() {
+    for (const Value& v : objects_) v.clear();
+  }
+  // A dropped or replaced member may have been a container that refers to
+  // itself; once out of the tree nothing would free it. Empty every
+  // container the root cannot reach.
+  void releaseUnreachable(const Value& root) {
+    if (!dropped_) return;
+    std::unordered_set<const void*> reachable;
+    for (const Value& v : reachableContainers(root)) reachable.insert(v.identity());
+    for (const Value& v : objects_)
+      if (!reachable.count(v.identity())) v.clear();
+  }
 
  private:
   Value array(size_t depth) {
@@ -210,12 +224,21 @@ class Reader {
     objects_.push_back(out);
     Record& rec = out.asRecord();
     rec.reserve(sealed.size());
-    for (const std::string& name : sealed) rec.set(name, value(depth + 1));
+    // A record never holds the key "": it ends a member list and so could
+    // not be written back. A sealed member of that name is read and dropped.
+    for (const std::string& name : sealed) {
+      Value field = value(depth + 1);
+      if (name.empty()) {
+        dropped_ = true;
+      } else if (rec.put(name, std::move(field))) {
+        dropped_ = true;
+      }
+    }
     if (dynamic) {
       for (;;) {
         std::string name = string();
         if (name.empty()) break;
-        rec.set(std::move(name), value(depth + 1));
+        if (rec.put(std::move(name), value(depth + 1))) dropped_ = true;
       }
     }
     return out;
@@ -287,6 +310,7 @@ class Reader {
   std::vector<std::string> strings_;
   std::vector<Value> objects_;
   std::vector<Traits> traits_;
+  bool dropped_ = false;
 };
 
 }  // namespace
@@ -304,9 +328,16 @@ Bytes encodeAmf3(const Value& v) {
 
 Value decodeAmf3(ByteView data, size_t* consumed) {
   Reader r(data);
-  Value v = r.value(0);
-  if (consumed) *consumed = r.position();
-  return v;
+  try {
+    Value v = r.value(0);
+    r.releaseUnreachable(v);
+    if (consumed) *consumed = r.position();
+    return v;
+  } catch (...) {
+    // What was built so far may hold cycles; break them so it is released.
+    r.releasePartial();
+    throw;
+  }
 }
 
 }  // namespace codec

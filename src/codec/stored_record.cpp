@@ -122,26 +122,25 @@ std::optional<Bytes> StoredRecord::getBytes(std::string_view field) const {
   return f->bytes;
 }
 
+StoredRecord::Field& StoredRecord::slot(std::string field) {
+  if (Field* f = find(field)) return *f;
+  Field& f = fields_.emplace_back();
+  f.name = std::move(field);
+  return f;
+}
+
 void StoredRecord::set(std::string field, Value v) {
-  Field* f = find(field);
-  if (!f) {
-    f = &fields_.emplace_back();
-    f->name = std::move(field);
-  }
-  f->isBytes = false;
-  f->value = std::move(v);
-  f->bytes.clear();
+  Field& f = slot(std::move(field));
+  f.isBytes = false;
+  f.value = std::move(v);
+  f.bytes.clear();
 }
 
 void StoredRecord::setBytes(std::string field, Bytes bytes) {
-  Field* f = find(field);
-  if (!f) {
-    f = &fields_.emplace_back();
-    f->name = std::move(field);
-  }
-  f->isBytes = true;
-  f->value = Value();
-  f->bytes = std::move(bytes);
+  Field& f = slot(std::move(field));
+  f.isBytes = true;
+  f.value = Value();
+  f.bytes = std::move(bytes);
 }
 
 void StoredRecord::remove(std::string_view field) {

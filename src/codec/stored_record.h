@@ -65,6 +65,7 @@ class StoredRecord {
     Bytes bytes;
   };
   Field* find(std::string_view field);
+  Field& slot(std::string field);
   const Field* find(std::string_view field) const;
 
   std::string name_;

@@ -275,6 +275,15 @@ Value* Record::find(std::string_view key) {
   return const_cast<Value*>(static_cast<const Record*>(this)->find(key));
 }
 
+bool Record::put(std::string key, Value v) {
+  if (Value* existing = find(key)) {
+    *existing = std::move(v);
+    return true;
+  }
+  set(std::move(key), std::move(v));
+  return false;
+}
+
 Value& Record::set(std::string key, Value v) {
   if (Value* existing = find(key)) {
     *existing = std::move(v);
@@ -520,9 +529,8 @@ Value deepCopy(const Value& v) {
   return c.copy(v);
 }
 
-void clearTree(const Value& root) {
-  // Collect first (iteratively, no recursion depth to worry about), then
-  // clear, so that clearing never releases a container still to be visited.
+std::vector<Value> reachableContainers(const Value& root) {
+  // Iterative, so no nesting depth can overflow the stack.
   std::vector<Value> pending{root};
   std::vector<Value> found;
   std::unordered_set<const void*> seen;
@@ -537,7 +545,13 @@ void clearTree(const Value& root) {
     }
     found.push_back(std::move(v));
   }
-  for (const Value& v : found) v.clear();
+  return found;
+}
+
+void clearTree(const Value& root) {
+  // Collect first, then clear, so clearing never frees a container that is
+  // still to be visited.
+  for (const Value& v : reachableContainers(root)) v.clear();
 }
 
 }  // namespace codec

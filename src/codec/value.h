@@ -216,6 +216,8 @@ class Record {
   }
   // Sets or adds; returns the stored value.
   Value& set(std::string key, Value v);
+  // The same, telling whether an earlier value of the key was replaced.
+  bool put(std::string key, Value v);
   bool remove(std::string_view key);
   void clear();
   void reserve(size_t n) { entries_.reserve(n); }
@@ -259,6 +261,9 @@ double textToNumber(std::string_view s);
 // a cycle; class instances come back as plain records (class identity is not
 // carried); typed vectors keep their element type.
 Value deepCopy(const Value& v);
+
+// Every list and record reachable from root, each once, root first.
+std::vector<Value> reachableContainers(const Value& root);
 
 // Empties every list and record reachable from v, in place. Containers
 // are reference-counted, so a tree with a cycle is only released once

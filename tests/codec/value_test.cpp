@@ -168,6 +168,7 @@ TEST(Value, Conversions) {
   Value self = Value::array({1});
   self.push(self);
   EXPECT_EQ(self.toText(), "1,");
+  self.clear();
 }
 
 TEST(Value, Equality) {

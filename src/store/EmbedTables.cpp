@@ -1,0 +1,45 @@
+#include "store/EmbedTables.h"
+
+#include <span>
+
+#include "content/embedded_content.h"
+
+namespace {
+
+std::vector<std::pair<std::string, codec::Bytes>> copyOf(std::span<const content::EmbeddedFile> files) {
+  std::vector<std::pair<std::string, codec::Bytes>> members;
+  members.reserve(files.size());
+  for (const auto& f : files) members.emplace_back(std::string(f.member), codec::Bytes(f.data, f.data + f.size));
+  return members;
+}
+
+}  // namespace
+
+EmbedTable::EmbedTable(std::string className_, std::vector<std::pair<std::string, codec::Bytes>> members_)
+    : className(std::move(className_)) {
+  for (auto& [name, bytes] : members_) members.emplace(std::move(name), std::move(bytes));
+}
+
+codec::Bytes* EmbedTable::getMember(std::string_view member) {
+  auto it = members.find(member);
+  return it == members.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> EmbedTable::getMemberNames() const {
+  std::vector<std::string> names;
+  names.reserve(members.size());
+  for (const auto& [name, bytes] : members) names.push_back(name);
+  return names;
+}
+
+// The buffers are made on first use, each a copy of the compiled-in bytes,
+// since decoding works on them in place.
+EmbedTable& EmbedFiles::table() {
+  static EmbedTable t("EmbedFiles", copyOf(content::embeddedFiles()));
+  return t;
+}
+
+EmbedTable& EmbedLevelCompletionData::table() {
+  static EmbedTable t("EmbedLevelCompletionData", copyOf(content::levelCompletionData()));
+  return t;
+}
