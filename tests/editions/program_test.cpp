@@ -66,7 +66,8 @@ TEST(EditionPrograms, HeadlessFramesEndInTheEditionsPattern) {
     SCOPED_TRACE(edition.name);
     const std::string png = outputPath(std::string(edition.name) + "-frames.png");
     const int frames = 25;
-    ASSERT_EQ(run(edition.program, "--headless --frames " + std::to_string(frames) + " --screenshot '" + png + "'"), 0);
+    ASSERT_EQ(run(edition.program, "--test-pattern --headless --frames " + std::to_string(frames) + " --screenshot '" + png + "'"),
+              0);
     Picture picture;
     ASSERT_TRUE(load(png, picture));
     ASSERT_EQ(picture.width, edition.width);
