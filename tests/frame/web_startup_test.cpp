@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/AF.h"
+#include "app/frame/DebugFPS.h"
 #include "app/frame/Preloader.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
@@ -218,6 +219,32 @@ TEST(WebStartup, FocusLossDoesNotPauseTheWebEdition) {
   EXPECT_FALSE(game.ZM->isPaused());
   EXPECT_EQ(game.ZM->getUpdateCount(), before + 5);
   EXPECT_FALSE(MorvaneSounds::musicPaused);
+}
+
+TEST(DebugFPS, ShowsSixtyFromTheThirtyFirstFrameRenewedEveryThirtyFrames) {
+  auto stage = rt::Stage::create();
+  stage->setFrameRate(60);
+  double now = 0;
+  rt::setTimeSource([&now] { return now; });
+  DebugFPS readout(*stage);
+  const auto& field = readout.getField();
+  EXPECT_EQ(field->alpha(), 0.5);
+  EXPECT_FALSE(field->mouseEnabled());
+  std::vector<std::string> texts;
+  for (int frame = 1; frame <= 61; ++frame) {
+    stage->advanceFrame();
+    texts.push_back(field->text());
+    now += 1000.0 / 60;
+  }
+  // Frame 31 makes the first true value; it holds until frame 61 renews it.
+  for (int frame = 31; frame <= 61; ++frame) EXPECT_EQ(texts[frame - 1], "fps:60") << frame;
+  // A slower run shows the slower rate at the next renewal.
+  for (int frame = 62; frame <= 91; ++frame) {
+    stage->advanceFrame();
+    now += 1000.0 / 30;
+  }
+  EXPECT_EQ(field->text(), "fps:30");
+  rt::setTimeSource({});
 }
 
 }  // namespace

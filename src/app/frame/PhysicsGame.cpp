@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/Global.h"
+#include "app/frame/DebugFPS.h"
 #include "app/frame/StartupClasses.h"
+#include "build_config.h"
 #include "game/MorvaneGame.h"
 #include "game/OsvarWrapper.h"
 #include "runtime/display/stage.h"
@@ -103,6 +105,9 @@ void PhysicsGame::initAfterLoaded() {
   if (!PC) PC = std::make_shared<PhysicsWorld>(physicsContainer, GSF, codec::Value::null(), nullptr, layoutScale);
   if (!ZM) ZM = std::make_shared<MorvaneGame>(menuContainerUnder, menuContainerOver, PC, GSF, layoutScale);
   createDynamicMenu();
+  if constexpr (CONFIG::showfps) {
+    if (!fpsReadout) fpsReadout = std::make_unique<DebugFPS>(*gameContainer);
+  }
 
   ZM->openGame();
   ZM->startMainMenu();

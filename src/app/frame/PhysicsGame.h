@@ -8,6 +8,7 @@
 #include "runtime/display/events.h"
 #include "runtime/display/sprite.h"
 
+class DebugFPS;
 class GameSaveFile;
 class MorvaneGame;
 class PhysicsWorld;
@@ -68,5 +69,6 @@ class PhysicsGame {
   std::shared_ptr<rt::Sprite> dynamicMenuContainer;
   std::shared_ptr<rt::Sprite> osvarContainer;
   double layoutScale = 1;
+  std::unique_ptr<DebugFPS> fpsReadout;  // showfps builds only
   rt::ListenerHandle updateListener;
 };
