@@ -23,6 +23,11 @@ const BAR_Y = 240, BAR_LEFT = 158, BAR_RIGHT = 482;
 // The stand-in data package: its size and how it is served, in pieces.
 const PACKAGE_SIZE = 96 * 1024, PACKAGE_PIECES = 8, PACKAGE_PAUSE_MS = 500;
 let packageDone = 0;  // when the last piece went out
+let piecesSent = 0;
+// The package starts to flow once the test has seen the loading screen, so a
+// slow start of the program cannot hide the bar's progress.
+let releasePackage;
+const packageGate = new Promise((resolve) => { releasePackage = resolve; });
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream' };
@@ -43,11 +48,12 @@ function serve() {
       let sent = 0;
       const next = () => {
         res.write(piece);
-        if (++sent < PACKAGE_PIECES) { setTimeout(next, PACKAGE_PAUSE_MS); return; }
+        piecesSent = ++sent;
+        if (sent < PACKAGE_PIECES) { setTimeout(next, PACKAGE_PAUSE_MS); return; }
         packageDone = Date.now();
         res.end();
       };
-      setTimeout(next, PACKAGE_PAUSE_MS);
+      packageGate.then(() => setTimeout(next, PACKAGE_PAUSE_MS));
       return;
     }
     const file = path.join(root, name === '/' ? 'index.html' : name);
@@ -200,20 +206,27 @@ async function checkGame({ page, canvas, log, waitFor }) {
 async function checkPackage({ page, shot, waitFor }) {
   const [loading] = await waitFor((p) => near(p.at(4, 4), STAGE));
   check('the page with a data package shows the loading screen', loading);
+  releasePackage();
   if (!loading) return;
   // While the package arrives the bar follows its byte counts, short of full,
   // and no play button shows.
   const shares = [];
-  let early = false;
+  let early = false, ahead = false;
   while (!packageDone) {
+    const sent = piecesSent / PACKAGE_PIECES;
     const p = await shot();
     if (playButton(p)) early = true;
-    shares.push(barShare(p));
+    const share = barShare(p);
+    // The bar shows at most what had arrived when the picture was taken.
+    if (share > Math.max(sent, piecesSent / PACKAGE_PIECES) + 0.02) ahead = true;
+    shares.push(share);
     await page.waitForTimeout(150);
   }
   const partial = shares.filter((v) => v > 0.05 && v < 0.9);
-  check('the bar shows the share downloaded', partial.length > 0, shares.map((v) => v.toFixed(2)).join(' '));
-  check('the bar never runs ahead of the download', shares.every((v, i) => i === 0 || v >= shares[i - 1] - 0.01));
+  const shown = shares.map((v) => v.toFixed(2)).join(' ');
+  check('the bar shows the share downloaded', partial.length > 0, shown);
+  check('the bar never runs ahead of the download', !ahead, shown);
+  check('the bar only rises', shares.every((v, i) => i === 0 || v >= shares[i - 1] - 0.01), shown);
   check('no play button before the package is whole', !early);
   const [button] = await waitFor(playButton);
   check('the play button shows once the package is whole', button);

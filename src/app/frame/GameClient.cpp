@@ -85,6 +85,8 @@ void GameClient::downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytes
   guarded([&] { documentLoad->reportProgress(bytesLoaded, bytesTotal); });
 }
 
+// The package's bytes are not read yet: the built-in data is compiled in, so
+// the download only tells the loading screen how far the program has come.
 void GameClient::dataArrived(const std::uint8_t* /*bytes*/, std::size_t size) {
   guarded([&] { documentLoad->reportComplete(size); });
 }
