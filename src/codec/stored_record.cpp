@@ -68,8 +68,10 @@ Registry& registry() {
 
 std::shared_ptr<StoredRecord> StoredRecord::open(std::string_view name, std::string_view path) {
   if (name.empty()) throw rt::Error("local storage: a record needs a name");
-  if (name.size() > 200) throw rt::Error("local storage: record name too long");
   std::string scope = rt::resolveStorageScope(path);
+  // Encoded, both become file names; keep them well inside the usual limit.
+  if (rt::encodeStorageName(name).size() > 200) throw rt::Error("local storage: record name too long");
+  if (rt::encodeStorageName(scope).size() > 200) throw rt::Error("local storage: record path too long");
   auto key = std::make_pair(scope, std::string(name));
   Registry& reg = registry();
   if (auto it = reg.find(key); it != reg.end()) return it->second;

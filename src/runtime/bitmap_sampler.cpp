@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace rt::detail {
 
 // --- Colour transform on premultiplied pixels --------------------------------
 
-PixelColorTransform::PixelColorTransform(const ColorTransform& ct) : ct_(ct) {
+PixelColorTransform::PixelColorTransform(const ColorTransform& ct) {
   if (ct.isIdentity()) return;
   auto unit = [](double m) { return m >= 0 && m <= 1; };
   if (ct.redOffset == 0 && ct.greenOffset == 0 && ct.blueOffset == 0 && ct.alphaOffset == 0 &&
@@ -27,6 +28,17 @@ PixelColorTransform::PixelColorTransform(const ColorTransform& ct) : ct_(ct) {
     return;
   }
   kind_ = Kind::General;
+  const double m[4] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier};
+  const double o[4] = {ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset};
+  for (int i = 0; i < 4; ++i) {
+    // A channel with a NaN in it comes out 0; beyond +-1e6 nothing changes.
+    if (std::isnan(m[i]) || std::isnan(o[i])) {
+      mul_[i] = off_[i] = 0;
+      continue;
+    }
+    mul_[i] = float(std::clamp(m[i], -1e6, 1e6));
+    off_[i] = float(std::clamp(o[i], -1e6, 1e6));
+  }
 }
 
 uint32_t PixelColorTransform::apply(uint32_t p) const {
@@ -48,8 +60,25 @@ uint32_t PixelColorTransform::apply(uint32_t p) const {
     case Kind::General:
       break;
   }
-  // A transparent pixel has no colour to transform, yet offsets may give it one.
-  return premultiply(ct_.apply(unpremultiply(p)));
+  // In premultiplied terms a channel's straight value c a / 255 becomes
+  // (c m + o) a / 255 = p m + o a / 255, clamped to 0 .. a, and then
+  // follows the new alpha. A transparent pixel has no colour of its own,
+  // yet offsets may give it one.
+  float a = float(p >> 24);
+  float na = std::floor(std::min(std::max(a * mul_[3] + off_[3], 0.0f), 255.0f));
+  if (na < 1) return 0;
+  float k = a / 255.0f;
+  float toNew = a > 0 ? na / a : 0;
+  auto channel = [&](int shift, int i) -> uint32_t {
+    float c;
+    if (a > 0) {
+      c = std::min(std::max(float((p >> shift) & 255) * mul_[i] + off_[i] * k, 0.0f), a) * toNew;
+    } else {
+      c = std::min(std::max(off_[i], 0.0f), 255.0f) * (na / 255.0f);
+    }
+    return std::min(uint32_t(c + 0.5f), uint32_t(na));
+  };
+  return px::pack(uint32_t(na), channel(16, 0), channel(8, 1), channel(0, 2));
 }
 
 void PixelColorTransform::apply(uint32_t* p, int count) const {
@@ -71,6 +100,11 @@ int64_t toFixed(double v, double limit) {
   if (std::isnan(v)) return 0;
   v = std::clamp(v * kFixedOne, -limit, limit);
   return static_cast<int64_t>(std::floor(v));
+}
+// Steps are rounded rather than cut so their error does not build up one way.
+int64_t stepToFixed(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::nearbyint(std::clamp(v * kFixedOne, -kMaxStep, kMaxStep)));
 }
 
 // Bilinear blend of four premultiplied texels, fx and fy of 256. The four
@@ -147,7 +181,7 @@ void SpanSampler::sample(int y, int x0, int x1, uint32_t* out) const {
 void SpanSampler::sampleNearest(double u, double v, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
   int64_t U = toFixed(u, kMaxStart), V = toFixed(v, kMaxStart);
-  int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
+  int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
   const uint32_t* base = src_.pixels();
   const int stride = src_.stride();
   for (int i = 0; i < count; ++i, U += dU, V += dV) {
@@ -196,19 +230,101 @@ inline void walkSmoothTransparent(const PixelBuffer& src, int64_t U, int64_t V, 
       continue;
     }
     if (ix < -1 || iy < -1 || ix >= w || iy >= h) continue;
-    auto at = [&](int64_t x, int64_t y) -> uint32_t {
-      return (x < 0 || y < 0 || x >= w || y >= h) ? 0u : base[y * stride + x];
-    };
-    sink(i, bilerp(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), fx, fy));
+    // On the border ring: the texels outside read as transparent.
+    const bool c0 = ix >= 0, c1 = ix + 1 < w, r0 = iy >= 0, r1 = iy + 1 < h;
+    const int64_t at = iy * stride + ix;  // may lie outside: only read where valid
+    uint32_t p00 = r0 && c0 ? base[at] : 0u, p01 = r0 && c1 ? base[at + 1] : 0u;
+    uint32_t p10 = r1 && c0 ? base[at + stride] : 0u, p11 = r1 && c1 ? base[at + stride + 1] : 0u;
+    if ((p00 | p01 | p10 | p11) == 0) continue;
+    sink(i, bilerp(p00, p01, p10, p11, fx, fy));
   }
 }
+int64_t floorDiv(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+// Narrows [first, last] to the steps i where lo <= s0 + i ds <= hi.
+void limitSteps(int64_t s0, int64_t ds, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+  if (ds == 0) {
+    if (s0 < lo || s0 > hi) last = first - 1;
+    return;
+  }
+  if (ds > 0) {
+    first = std::max(first, ceilDiv(lo - s0, ds));
+    last = std::min(last, floorDiv(hi - s0, ds));
+  } else {
+    first = std::max(first, ceilDiv(hi - s0, ds));
+    last = std::min(last, floorDiv(lo - s0, ds));
+  }
+}
+
+// How many steps from s, by ds, stay within [lo, hi] (0 when s is outside).
+int64_t stepsWithin(int64_t s, int64_t ds, int64_t lo, int64_t hi) {
+  if (s < lo || s > hi) return 0;
+  if (ds > 0) return (hi - s) / ds + 1;
+  if (ds < 0) return (s - lo) / -ds + 1;
+  return INT64_MAX;
+}
+
+// Bilinear samples blended over out along a row. Where every 2x2 block lies
+// inside the source (worked out once per row) the walk needs no checks and
+// takes two pixels at a time; the ends go through the checked walk.
+void drawSmoothRow(const PixelBuffer& src, int64_t U, int64_t V, int64_t dU, int64_t dV, int count,
+                   uint32_t* out) {
+  const int64_t w = src.width(), h = src.height();
+  auto blendChecked = [&](int from, int to) {
+    if (to <= from) return;
+    walkSmoothTransparent(src, U + from * dU, V + from * dV, dU, dV, to - from,
+                          [out, from](int k, uint32_t s) { out[from + k] = px::overVec(s, out[from + k]); });
+  };
+  // The steps whose 2x2 block touches the source at all ...
+  int64_t touch0 = 0, touch1 = count - 1;
+  limitSteps(U, dU, -65536, (w << 16) - 1, touch0, touch1);
+  limitSteps(V, dV, -65536, (h << 16) - 1, touch0, touch1);
+  if (touch1 < touch0) return;
+  // ... and those whose block lies wholly inside it.
+  int64_t first = touch0, last = touch1;
+  if (w < 2 || h < 2) {
+    last = first - 1;
+  } else {
+    limitSteps(U, dU, 0, ((w - 1) << 16) - 1, first, last);
+    limitSteps(V, dV, 0, ((h - 1) << 16) - 1, first, last);
+  }
+  if (last < first) {
+    blendChecked(int(touch0), int(touch1) + 1);
+    return;
+  }
+  const int inner0 = int(first), inner1 = int(last) + 1;
+  blendChecked(int(touch0), inner0);
+  const uint32_t* base = src.pixels();
+  const int64_t stride = src.stride();
+  int64_t Ui = U + inner0 * dU, Vi = V + inner0 * dV;
+  int i = inner0;
+#if MORVANIS_PIXEL_PAIRS
+  for (; i + 1 < inner1; i += 2, Ui += 2 * dU, Vi += 2 * dV) {
+    int64_t U2 = Ui + dU, V2 = Vi + dV;
+    const uint32_t* pa = base + (Vi >> 16) * stride + (Ui >> 16);
+    const uint32_t* pb = base + (V2 >> 16) * stride + (U2 >> 16);
+    px::bilerpOverPair(pa, pa + stride, uint32_t(Ui >> 8) & 255u, uint32_t(Vi >> 8) & 255u, pb, pb + stride,
+                       uint32_t(U2 >> 8) & 255u, uint32_t(V2 >> 8) & 255u, out + i);
+  }
+#endif
+  for (; i < inner1; ++i, Ui += dU, Vi += dV) {
+    const uint32_t* p = base + (Vi >> 16) * stride + (Ui >> 16);
+    out[i] = px::overVec(px::bilerpRows(p, p + stride, uint32_t(Ui >> 8) & 255u, uint32_t(Vi >> 8) & 255u), out[i]);
+  }
+  blendChecked(inner1, int(touch1) + 1);
+}
+
 }  // namespace
 
 void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
   // Texel centres sit at i + 0.5.
   int64_t U = toFixed(u - 0.5, kMaxStart), V = toFixed(v - 0.5, kMaxStart);
-  int64_t dU = toFixed(m_.a, kMaxStep), dV = toFixed(m_.b, kMaxStep);
+  int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
   const uint32_t* base = src_.pixels();
   const int64_t stride = src_.stride();
   switch (edge_) {
@@ -218,22 +334,26 @@ void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) con
       return;
     case EdgeMode::Repeat: {
       const int64_t W = w << 16, H = h << 16;
-      // Steps shorter than the picture wrap by one subtraction.
-      const bool shortSteps = dU > -W && dU < W && dV > -H && dV < H;
-      U = wrap(U, W), V = wrap(V, H);
-      for (int i = 0; i < count; ++i) {
-        int64_t ix = U >> 16, iy = V >> 16;
-        int64_t ix1 = ix + 1 == w ? 0 : ix + 1, iy1 = iy + 1 == h ? 0 : iy + 1;
-        const uint32_t* r0 = base + iy * stride;
-        const uint32_t* r1 = base + iy1 * stride;
-        out[i] = bilerp(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
-        U += dU, V += dV;
-        if (shortSteps) {
-          if (U >= W) U -= W; else if (U < 0) U += W;
-          if (V >= H) V -= H; else if (V < 0) V += H;
-        } else {
-          U = wrap(U, W), V = wrap(V, H);
+      // Runs that stay clear of the tile's seams need no wrapping: each is
+      // sampled unchecked, and only the pixel on a seam wraps its texels.
+      int i = 0;
+      while (i < count) {
+        U = wrap(U, W), V = wrap(V, H);
+        int64_t run = count - i;
+        run = std::min(run, stepsWithin(U, dU, 0, W - 65536 - 1));
+        run = std::min(run, stepsWithin(V, dV, 0, H - 65536 - 1));
+        for (int64_t k = 0; k < run; ++k, ++i, U += dU, V += dV) {
+          const uint32_t* p = base + (V >> 16) * stride + (U >> 16);
+          out[i] = px::bilerpRows(p, p + stride, uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
         }
+        if (i >= count) break;
+        U = wrap(U, W), V = wrap(V, H);
+        int64_t ix = U >> 16, iy = V >> 16;
+        int64_t ix1 = ix + 1 == w ? 0 : ix + 1;
+        const uint32_t* r0 = base + iy * stride;
+        const uint32_t* r1 = iy + 1 == h ? base : r0 + stride;
+        out[i] = bilerp(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t(U >> 8) & 255u, uint32_t(V >> 8) & 255u);
+        ++i, U += dU, V += dV;
       }
       return;
     }
@@ -290,15 +410,16 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     return;
   }
 
-  // Only the rows the picture reaches (a pixel more for the smooth edge).
-  Rect reach = matrix.transformRect(source.rect());
+  // Only the rows the picture reaches; smoothing blends half a texel beyond
+  // its edge.
+  Rect reach = matrix.transformRect(smoothing ? source.rect().inflated(0.5, 0.5) : source.rect());
   PixelRect rows = area.intersection(PixelRect::coveringCentres(reach.inflated(1, 1)));
   if (rows.isEmpty()) return;
   const int rowStart = rows.y, rowEnd = rows.bottom();
   SpanSampler sampler(source, toSource, EdgeMode::Transparent, smoothing, ct);
   if (smoothing && ct.isIdentity()) {
     // The common case of the game frame: sample and blend in one walk.
-    const int64_t dU = toFixed(toSource.a, kMaxStep), dV = toFixed(toSource.b, kMaxStep);
+    const int64_t dU = stepToFixed(toSource.a), dV = stepToFixed(toSource.b);
     for (int y = rowStart; y < rowEnd; ++y) {
       int x0 = area.x, x1 = area.right();
       if (!sampler.span(y, x0, x1)) continue;
@@ -306,9 +427,7 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
       int64_t U = toFixed(toSource.a * cx + toSource.c * cy + toSource.tx - 0.5, kMaxStart);
       int64_t V = toFixed(toSource.b * cx + toSource.d * cy + toSource.ty - 0.5, kMaxStart);
       uint32_t* out = target.row(y) + x0;
-      walkSmoothTransparent(source, U, V, dU, dV, x1 - x0, [out](int i, uint32_t s) {
-        out[i] = px::overVec(s, out[i]);
-      });
+      drawSmoothRow(source, U, V, dU, dV, x1 - x0, out);
     }
     return;
   }

@@ -53,32 +53,70 @@ void offsetOf(double distance, double angleDegrees, int& dx, int& dy) {
 
 // --- Box blur on 8-bit planes ------------------------------------------------
 
-// A pass along n values spaced step apart, outside reading as 0.
-void boxLine(uint8_t* p, int n, ptrdiff_t step, const Box& box, std::vector<uint32_t>& pad) {
-  const int ri = box.ri, border = ri + 1;
-  pad.assign(size_t(n + 2 * border), 0);
-  for (int i = 0; i < n; ++i) pad[size_t(i + border)] = p[i * step];
-  const uint32_t div = (2 * uint32_t(ri) + 1) * 256 + 2 * box.edge;
-  const uint64_t recip = ((uint64_t(1) << 32) + div - 1) / div;
-  uint32_t sum = 0;
-  for (int k = 0; k < 2 * ri + 1; ++k) sum += pad[size_t(k + 1)];  // window around i = 0
-  for (int i = 0; i < n; ++i) {
-    // Window [i - ri, i + ri] sits at pad[i + 1 .. i + 2 ri + 1].
-    uint32_t edges = pad[size_t(i)] + pad[size_t(i + 2 * ri + 2)];
-    uint32_t total = sum * 256 + edges * box.edge + div / 2;
-    p[i * step] = uint8_t(std::min<uint64_t>(255, (uint64_t(total) * recip) >> 32));
-    if (i + 1 < n) sum += pad[size_t(i + 2 * ri + 2)] - pad[size_t(i + 1)];
+// Scratch space of one blur, kept across its passes.
+struct BlurScratch {
+  std::vector<uint8_t> copy, zeros, turned;
+  std::vector<uint32_t> sums;
+};
+
+// One output row of a column pass; the window sums then slide down a row.
+void boxRow(uint8_t* __restrict out, uint32_t* __restrict sums, const uint8_t* __restrict above,
+            const uint8_t* __restrict below, const uint8_t* __restrict leaving, int w, uint32_t edge,
+            uint32_t half, float inv) {
+  for (int x = 0; x < w; ++x) {
+    uint32_t total = sums[x] * 256 + (uint32_t(above[x]) + below[x]) * edge + half;
+    out[x] = uint8_t(std::min(float(total) * inv, 255.0f));
+    sums[x] += uint32_t(below[x]) - leaving[x];
   }
 }
 
+// One box pass down every column at once, walking rows in memory order so
+// the inner loops run over contiguous bytes (and vectorise). Outside the
+// plane reads as 0.
+void boxColumns(uint8_t* plane, int w, int h, const Box& box, BlurScratch& s) {
+  const int ri = box.ri;
+  const uint32_t div = (2 * uint32_t(ri) + 1) * 256 + 2 * box.edge;
+  const float inv = 1.0f / float(div);
+  const uint32_t edge = box.edge;
+  s.copy.assign(plane, plane + size_t(w) * size_t(h));
+  s.zeros.assign(size_t(w), 0);
+  auto row = [&](int y) -> const uint8_t* {
+    return y >= 0 && y < h ? s.copy.data() + size_t(y) * size_t(w) : s.zeros.data();
+  };
+  s.sums.assign(size_t(w), 0);
+  uint32_t* sums = s.sums.data();
+  for (int y = 0; y <= ri && y < h; ++y) {
+    const uint8_t* r = row(y);
+    for (int x = 0; x < w; ++x) sums[x] += r[x];
+  }
+  for (int y = 0; y < h; ++y)
+    boxRow(plane + size_t(y) * size_t(w), sums, row(y - ri - 1), row(y + ri + 1), row(y - ri), w, edge,
+           div / 2, inv);
+}
+
+// out (h wide, w high) = in (w wide, h high) turned about its diagonal.
+void transpose(const uint8_t* in, int w, int h, uint8_t* out) {
+  constexpr int kBlock = 16;
+  for (int y0 = 0; y0 < h; y0 += kBlock)
+    for (int x0 = 0; x0 < w; x0 += kBlock)
+      for (int y = y0; y < std::min(h, y0 + kBlock); ++y)
+        for (int x = x0; x < std::min(w, x0 + kBlock); ++x) out[size_t(x) * size_t(h) + size_t(y)] = in[size_t(y) * size_t(w) + size_t(x)];
+}
+
+// Each pass blurs across (on the plane turned on its side) and then down.
 void blurPlane(uint8_t* plane, int w, int h, double blurX, double blurY, int quality) {
   Box bx(blurSize(blurX)), by(blurSize(blurY));
-  std::vector<uint32_t> pad;
-  for (int q = 0; q < passes(quality); ++q) {
-    if (bx.active)
-      for (int y = 0; y < h; ++y) boxLine(plane + size_t(y) * size_t(w), w, 1, bx, pad);
-    if (by.active)
-      for (int x = 0; x < w; ++x) boxLine(plane + x, h, w, by, pad);
+  int n = passes(quality);
+  if (n == 0) return;
+  BlurScratch s;
+  s.turned.resize(size_t(w) * size_t(h));
+  for (int q = 0; q < n; ++q) {
+    if (bx.active) {
+      transpose(plane, w, h, s.turned.data());
+      boxColumns(s.turned.data(), h, w, bx, s);
+      transpose(s.turned.data(), h, w, plane);
+    }
+    if (by.active) boxColumns(plane, w, h, by, s);
   }
 }
 

@@ -66,8 +66,17 @@ class PixelBuffer {
 
   PixelBuffer(const PixelBuffer&) = delete;
   PixelBuffer& operator=(const PixelBuffer&) = delete;
-  PixelBuffer(PixelBuffer&&) noexcept = default;
-  PixelBuffer& operator=(PixelBuffer&&) noexcept = default;
+  // A moved-from buffer is left empty, like a disposed one.
+  PixelBuffer(PixelBuffer&& o) noexcept { *this = std::move(o); }
+  PixelBuffer& operator=(PixelBuffer&& o) noexcept {
+    if (this != &o) {
+      width_ = o.width_, height_ = o.height_, transparent_ = o.transparent_;
+      pixels_ = std::move(o.pixels_);
+      o.pixels_.clear();
+      o.width_ = o.height_ = 0;
+    }
+    return *this;
+  }
 
   int width() const { return width_; }
   int height() const { return height_; }

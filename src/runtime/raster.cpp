@@ -70,7 +70,7 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
           continue;
         }
         if (c != lastCov) lastCov = c, scaled = px::scale255Wide(color, c);
-        out[i] = px::over(scaled, out[i]);
+        out[i] = px::overVec(scaled, out[i]);
       }
     });
     return;
@@ -96,8 +96,8 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
     uint32_t* out = target.row(y) + x0;
     for (int i = 0; i < n; ++i) {
       uint32_t c = cov[i];
-      uint32_t s = c == 255 ? line[size_t(i)] : px::scale255Wide(line[size_t(i)], c);
-      out[i] = px::over(s, out[i]);
+      uint32_t s = c == 255 ? line[size_t(i)] : px::scaleVec(line[size_t(i)], c);
+      out[i] = px::overVec(s, out[i]);
     }
   });
 }

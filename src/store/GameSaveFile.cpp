@@ -9,7 +9,6 @@
 #include "build_config.h"
 #include "codec/value.h"
 #include "runtime/display/registry.h"
-#include "runtime/display/sprite.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
@@ -28,21 +27,8 @@ AssetsBuild standInAssets(int32_t width, int32_t height) {
   Global::usedStageWidth = width;
   Global::usedStageHeight = height;
   AssetsBuild build;
-  for (auto* batch : {&build.build_batch1_0, &build.build_batch1_1, &build.build_batch2_0, &build.build_batch3_0,
-                      &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
-    *batch = [] {};
+  for (auto* batch : build.batches()) *batch = [] {};
   return build;
-}
-
-// The texture "none": a 100 x 100 grey box with a 1-pixel black outline,
-// centred on its origin.
-std::shared_ptr<rt::DisplayObject> noneTexture() {
-  auto box = rt::Shape::create();
-  box->graphics().lineStyle(1, 0x000000);
-  box->graphics().beginFill(0x999999);
-  box->graphics().drawRect(-50, -50, 100, 100);
-  box->graphics().endFill();
-  return box;
 }
 
 std::shared_ptr<rt::DisplayObject> clipOf(const std::string& className) {
@@ -105,7 +91,7 @@ void GameSaveFile::addPlaceholderAssets() {
     list->addReel(clipOf("MC_Placeholder_Square"), asset_placeholder_square, 0.5, 0.5);
     list->addReel(clipOf("MC_Placeholder_Circle"), asset_placeholder_circle, 0.5, 0.5);
   }
-  GATextures->addReel(noneTexture(), "none", 1, 1);
+  GATextures->addReel(AF::getBox(100, 100), "none", 1, 1);
   GATextures->addReel(clipOf("MC_Placeholder_Square"), asset_placeholder_square, 1, 1);
 }
 
@@ -121,9 +107,7 @@ void GameSaveFile::addGraphicAssets() {
   AssetsBuild build = assetsFactory() ? assetsFactory()(width, height) : standInAssets(width, height);
   assets = build.assets;
   // In this order: batch 1_1 draws over the background of batch 1_0.
-  for (auto* batch : {&build.build_batch1_0, &build.build_batch1_1, &build.build_batch2_0, &build.build_batch3_0,
-                      &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
-    GraphicAssetLoader.addFunction(*batch ? std::move(*batch) : [] {});
+  for (auto* batch : build.batches()) GraphicAssetLoader.addFunction(*batch ? std::move(*batch) : [] {});
 
   for (const char* level : {"Level61", "Level62", "Level63", "Level64"})
     addGA(level, level, 0.75, 0.75, 1, -1, codec::Value::object());
@@ -217,6 +201,13 @@ std::shared_ptr<NestedMaterialList> GameSaveFile::getMaterialListSave() const {
 
 // --- materials -----------------------------------------------------------------
 
+std::vector<std::string> GameSaveFile::materialKeys() const {
+  std::vector<std::string> keys = {"name"};
+  const auto& properties = ML->getPropertyList();
+  keys.insert(keys.end(), properties.begin(), properties.end());
+  return keys;
+}
+
 void GameSaveFile::addMaterials() {
   materialsAdded = true;
   try {
@@ -259,9 +250,7 @@ int32_t GameSaveFile::loadMaterials() {
   const int32_t count = pool->getMaterialCount();
   if (count == 0) return 0;
   ML->destroyMaterials();
-  std::vector<std::string> keys = {"name"};
-  const auto& properties = ML->getPropertyList();
-  keys.insert(keys.end(), properties.begin(), properties.end());
+  const std::vector<std::string> keys = materialKeys();
   for (int32_t i = 0; i < count; ++i) {
     std::vector<codec::Value> values = pool->getMaterialValues(keys, i);
     const std::string name = values[0].toText();
@@ -279,15 +268,20 @@ int32_t GameSaveFile::loadMaterials() {
 
 void GameSaveFile::saveMaterials() {
   auto pool = getMaterialListSave();
-  pool->clear();
-  std::vector<std::string> keys = {"name"};
-  const auto& properties = ML->getPropertyList();
-  keys.insert(keys.end(), properties.begin(), properties.end());
-  for (int32_t i = 0; i < ML->getMaterialCount(); ++i) {
-    auto item = ML->getMaterialByIndex(i);
-    std::vector<codec::Value> values = {codec::Value(ML->getMaterialNameByIndex(i))};
-    for (const auto& p : properties) values.emplace_back(*item->property(p));
-    pool->addMaterial(keys, values);
+  const std::vector<std::string> keys = materialKeys();
+  try {
+    pool->clear();
+    for (int32_t i = 0; i < ML->getMaterialCount(); ++i) {
+      auto item = ML->getMaterialByIndex(i);
+      std::vector<codec::Value> values = {codec::Value(ML->getMaterialNameByIndex(i))};
+      for (size_t k = 1; k < keys.size(); ++k) values.emplace_back(*item->property(keys[k]));
+      pool->addMaterial(keys, values);
+    }
+  } catch (const rt::Error& e) {
+    // A damaged file has no material list to write into. Loading must still
+    // end: the corrected table holds for this run.
+    rt::trace(std::string("error: the material file cannot be written (") + e.what() + ") at GameSaveFile");
+    return;
   }
   ML->setSaved();
   try {

@@ -145,6 +145,8 @@ TEST_F(StoredRecordTest, StorageThatCannotBeOpenedGivesAClearError) {
 TEST_F(StoredRecordTest, RejectsBadNamesAndPaths) {
   EXPECT_THROW(StoredRecord::open(""), rt::Error);
   EXPECT_THROW(StoredRecord::open(std::string(201, 'x')), rt::Error);
+  EXPECT_THROW(StoredRecord::open(std::string(70, '.')), rt::Error);  // 210 once encoded
+  EXPECT_NO_THROW(StoredRecord::open(std::string(200, 'x')));
   EXPECT_THROW(StoredRecord::open("R", "/elsewhere"), rt::Error);
   EXPECT_THROW(StoredRecord::open("R", "relative"), rt::Error);
 }

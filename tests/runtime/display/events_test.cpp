@@ -8,6 +8,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/stage_host.h"
+#include "runtime/display/text_field.h"
 
 using namespace rt;
 
@@ -186,11 +187,45 @@ TEST(PointerRouting, TargetRules) {
       {"disabled child counts for its container", [](Sprite&, Sprite&, Sprite& c) { c.setMouseEnabled(false); },
        "b"},
       {"content nobody claims goes to the stage",
-       [](Sprite&, Sprite& b, Sprite& c) {
+       [](Sprite& a, Sprite& b, Sprite& c) {
+         a.setMouseEnabled(false);
          b.setMouseEnabled(false);
          c.setMouseEnabled(false);
        },
        "stage"},
+      {"objects with mouse input off let the pointer through to what lies below",
+       [](Sprite&, Sprite& b, Sprite& c) {
+         b.setMouseEnabled(false);
+         c.setMouseEnabled(false);
+       },
+       "a"},
+      {"an overlay with mouse input off for itself and its children lets it through",
+       [](Sprite&, Sprite& b, Sprite&) {
+         b.setMouseEnabled(false);
+         b.setMouseChildren(false);
+       },
+       "a"},
+      {"a label with mouse input off lets a sibling below be pressed",
+       [](Sprite&, Sprite& b, Sprite& c) {
+         c.setVisible(false);
+         b.addChildAt(box(0, 0, 20, 20, "knob"), 0);
+         auto label = TextField::create();
+         label->setName("label");
+         label->setWidth(40);
+         label->setHeight(18);
+         label->setPosition(0, 5);
+         label->setMouseEnabled(false);
+         b.addChild(label);
+       },
+       "knob"},
+      {"a drawn shape above a child hides it",
+       [](Sprite&, Sprite& b, Sprite&) {
+         auto cover = Shape::create();
+         cover->graphics().beginFill(0);
+         cover->graphics().drawRect(0, 0, 40, 40);
+         b.addChild(cover);
+       },
+       "b"},
       {"a disabled container's pointer children still take it",
        [](Sprite&, Sprite& b, Sprite&) { b.setMouseEnabled(false); }, "child"},
       {"an empty hit area catches nothing",

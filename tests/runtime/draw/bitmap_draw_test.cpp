@@ -130,3 +130,144 @@ TEST(BitmapFill, PatternStaysAnchoredToThePathSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitmapFill, SmoothRepeatBlendsAcrossTheSeam) {
+  // Black and white tiles scaled by 2: the pixels beside the seam mix the
+  // last column with the first.
+  auto bw = rt::PixelBuffer::create(2, 1, true, 0xFF000000u);
+  bw->setPixel(1, 0, 0xFFFFFFFFu);
+  struct Case {
+    double shift;  // whole tiles: the picture must look the same
+  } cases[] = {{0}, {4}, {-4000}, {4e6}};
+  for (const Case& c : cases) {
+    rt::PixelBuffer dst(8, 1, true, 0);
+    rt::BitmapPaint paint{bw, Matrix::scaling(2, 1).translate(c.shift, 0), true, true};
+    rt::fillPath(dst, drawtest::rectPath(0, 0, 8, 1), rt::FillRule::NonZero, paint);
+    const int expected[8] = {64, 64, 191, 191, 64, 64, 191, 191};
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(int(dst.getPixel(x, 0) & 255), expected[x], 1) << c.shift << " x " << x;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A plain floating-point bilinear draw: the reference the fast paths must match.
+uint32_t referenceSample(const PixelBuffer& src, double u, double v) {
+  double fu = u - 0.5, fv = v - 0.5;
+  int ix = int(std::floor(fu)), iy = int(std::floor(fv));
+  double fx = fu - ix, fy = fv - iy;
+  double acc[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; ++k) {
+    int x = ix + (k & 1), y = iy + (k >> 1);
+    if (x < 0 || y < 0 || x >= src.width() || y >= src.height()) continue;
+    uint32_t p = src.row(y)[x];
+    double wgt = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
+    for (int c = 0; c < 4; ++c) acc[c] += wgt * ((p >> (8 * c)) & 255);
+  }
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) out |= uint32_t(std::lround(acc[c])) << (8 * c);
+  return out;
+}
+
+uint32_t referenceNearest(const PixelBuffer& src, double u, double v) {
+  int x = int(std::floor(u)), y = int(std::floor(v));
+  if (x < 0 || y < 0 || x >= src.width() || y >= src.height()) return 0;
+  return src.row(y)[x];
+}
+
+TEST(DrawBuffer, DrawingMatchesAPlainReference) {
+  // Random placements through every path: whole rows inside the picture,
+  // its border ring, magnified edges, a colour transform.
+  auto src = drawtest::testPattern(16);
+  src->setPixel(3, 3, 0x80FF8000u);  // some translucency inside
+  src->fillRect(rt::Rect(10, 0, 6, 4), 0);
+  struct Case {
+    bool smooth;
+    double alpha;
+    int tolerance;
+  } cases[] = {{true, 1, 3}, {false, 1, 1}, {true, 0.5, 3}};
+  for (const Case& c : cases) {
+    uint32_t seed = 12345;
+    auto rnd = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) / double(1 << 24);
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+      Matrix m = Matrix::translation(-8, -8)
+                     .rotate(rnd() * 6.3)
+                     .scale(0.4 + rnd() * 3, 0.4 + rnd() * 3)
+                     .translate(10 + rnd() * 28, 10 + rnd() * 28);
+      PixelBuffer dst(48, 48, true, 0xFF204060u);
+      dst.draw(*src, m, rt::ColorTransform(1, 1, 1, c.alpha, 0, 0, 0, 0), std::nullopt, c.smooth);
+      Matrix inv = m.inverted();
+      int worst = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+          rt::Point p = inv.transformPoint({x + 0.5, y + 0.5});
+          // Right on a texel edge the nearest texel depends on the last bit.
+          auto onEdge = [](double t) { return std::fabs(t - std::round(t)) < 0.01; };
+          if (!c.smooth && (onEdge(p.x) || onEdge(p.y))) continue;
+          uint32_t s = c.smooth ? referenceSample(*src, p.x, p.y) : referenceNearest(*src, p.x, p.y);
+          uint32_t d = 0xFF204060u;
+          double sa = (s >> 24) / 255.0 * c.alpha;
+          for (int k = 0; k < 4; ++k) {
+            double want = ((s >> (8 * k)) & 255) * c.alpha + ((d >> (8 * k)) & 255) * (1 - sa);
+            int got = int((dst.row(y)[x] >> (8 * k)) & 255);
+            worst = std::max(worst, std::abs(got - int(std::lround(want))));
+          }
+        }
+      EXPECT_LE(worst, c.tolerance) << "smooth " << c.smooth << " alpha " << c.alpha << " trial " << trial;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapFill, SmoothFillsMatchAPlainReference) {
+  auto src = drawtest::testPattern(8);
+  src->setPixel(7, 7, 0x40102030u);
+  for (bool repeat : {true, false}) {
+    uint32_t seed = 777;
+    auto rnd = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) / double(1 << 24);
+    };
+    for (int trial = 0; trial < 30; ++trial) {
+      Matrix m = Matrix::rotation(rnd() * 6.3).scale(0.3 + rnd() * 3, 0.3 + rnd() * 3).translate(rnd() * 100 - 50, 7);
+      PixelBuffer dst(40, 40, true, 0);
+      rt::BitmapPaint paint{src, m, repeat, true};
+      rt::fillPath(dst, drawtest::rectPath(0, 0, 40, 40), rt::FillRule::NonZero, paint);
+      Matrix inv = m.inverted();
+      int worst = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+          rt::Point p = inv.transformPoint({x + 0.5, y + 0.5});
+          double fu = p.x - 0.5, fv = p.y - 0.5;
+          int ix = int(std::floor(fu)), iy = int(std::floor(fv));
+          double fx = fu - ix, fy = fv - iy;
+          double acc[4] = {0, 0, 0, 0};
+          for (int k = 0; k < 4; ++k) {
+            int tx = ix + (k & 1), ty = iy + (k >> 1);
+            if (repeat) {
+              tx = ((tx % 8) + 8) % 8, ty = ((ty % 8) + 8) % 8;
+            } else {
+              tx = std::clamp(tx, 0, 7), ty = std::clamp(ty, 0, 7);
+            }
+            uint32_t t = src->row(ty)[tx];
+            double wgt = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
+            for (int c = 0; c < 4; ++c) acc[c] += wgt * ((t >> (8 * c)) & 255);
+          }
+          for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int((dst.row(y)[x] >> (8 * c)) & 255) - int(std::lround(acc[c]))));
+        }
+      EXPECT_LE(worst, 3) << "repeat " << repeat << " trial " << trial;
+    }
+  }
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
+#include "draw_fixtures.h"
 #include "support/golden.h"
 
 namespace {
@@ -14,15 +16,7 @@ using rt::Path;
 using rt::PixelBuffer;
 using rt::SolidPaint;
 
-Path rect(double x, double y, double w, double h) {
-  Path p;
-  p.moveTo(x, y);
-  p.lineTo(x + w, y);
-  p.lineTo(x + w, y + h);
-  p.lineTo(x, y + h);
-  p.close();
-  return p;
-}
+Path rect(double x, double y, double w, double h) { return drawtest::rectPath(x, y, w, h); }
 
 uint32_t alphaAt(const PixelBuffer& b, int x, int y) { return b.getPixel(x, y) >> 24; }
 
@@ -116,6 +110,75 @@ TEST(Fill, DegenerateInputDrawsNothingAndDoesNotCrash) {
   rt::strokePath(b, rect(0, 0, 4, 4), rt::StrokeStyle{2}, SolidPaint{0, 1}, nanMatrix);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(b.getPixel(x, y), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The area of a simple polygon inside one pixel square, by clipping it to
+// each side of the square in turn.
+double areaInPixel(std::vector<rt::Point> poly, int px, int py) {
+  auto clip = [&](auto inside, auto cross) {
+    std::vector<rt::Point> out;
+    for (size_t i = 0; i < poly.size(); ++i) {
+      rt::Point a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) out.push_back(cross(a, b));
+    }
+    poly = out;
+  };
+  auto atX = [](double x) {
+    return [x](rt::Point a, rt::Point b) { return rt::Point(x, a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)); };
+  };
+  auto atY = [](double y) {
+    return [y](rt::Point a, rt::Point b) { return rt::Point(a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x), y); };
+  };
+  clip([&](rt::Point p) { return p.x >= px; }, atX(px));
+  clip([&](rt::Point p) { return p.x <= px + 1; }, atX(px + 1));
+  clip([&](rt::Point p) { return p.y >= py; }, atY(py));
+  clip([&](rt::Point p) { return p.y <= py + 1; }, atY(py + 1));
+  double a = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    rt::Point p = poly[i], q = poly[(i + 1) % poly.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return std::fabs(a) / 2;
+}
+
+TEST(Fill, CoverageMatchesTheExactAreaOfRandomPolygons) {
+  uint32_t seed = 99;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / double(1 << 24);
+  };
+  for (int trial = 0; trial < 25; ++trial) {
+    // A star-shaped (so simple) polygon around a random centre, partly
+    // outside the buffer and the clip on every side.
+    std::vector<rt::Point> poly;
+    double cx = rnd() * 24 - 2, cy = rnd() * 24 - 2;
+    int n = 3 + int(rnd() * 12);
+    for (int i = 0; i < n; ++i) {
+      double a = (i + rnd() * 0.8) * 2 * std::numbers::pi / n, r = 2 + rnd() * 14;
+      poly.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    Path path;
+    path.moveTo(poly[0].x, poly[0].y);
+    for (size_t i = 1; i < poly.size(); ++i) path.lineTo(poly[i].x, poly[i].y);
+    path.close();
+    rt::RasterParams params;
+    params.clip = rt::Rect(2, 3, 15, 14);
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+      PixelBuffer b(20, 20, true, 0);
+      rt::fillPath(b, path, rule, SolidPaint{0, 1}, params);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+          bool clipped = !(x >= 2 && x < 17 && y >= 3 && y < 17);
+          double want = clipped ? 0 : areaInPixel(poly, x, y) * 255;
+          ASSERT_NEAR(double(alphaAt(b, x, y)), want, 1.0) << "trial " << trial << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 }  // namespace
