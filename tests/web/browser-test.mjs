@@ -143,7 +143,7 @@ async function main() {
   const errors = [];
   try {
     const open = async (address) => {
-      const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+      const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
       const log = [];
       page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); else log.push(m.text()); });
       page.on('pageerror', (e) => errors.push(String(e)));
@@ -253,9 +253,25 @@ async function checkPattern({ page, canvas, waitFor }) {
     await page.mouse.down();
     const [pressed, down] = await waitFor((p) => near(p.at(100, 400), 0xffffff));
     check('a press reaches the program at its position', pressed, `pixel ${hex(down.at(100, 400))}`);
+    // The click was the gesture that lets the page start sound.
+    const [sounding, audio] = await waitFor((p) => near(p.at(W - 8, 8), 0x00c000));
+    check('the audio device pulls from the program', sounding, `pixel ${hex(audio.at(W - 8, 8))}`);
     await page.mouse.up();
     const [released, up] = await waitFor((p) => near(p.at(100, 400), 0xff8000));
     check('a release reaches the program', released, `pixel ${hex(up.at(100, 400))}`);
+
+    // A tap is the same pointer: it ends released where the finger lifted.
+    await page.touchscreen.tap(box.x + 500, box.y + 420);
+    const [tapped, tap] = await waitFor((p) => near(p.at(500, 420), 0xff8000));
+    check('a touch reaches the program at its position', tapped, `pixel ${hex(tap.at(500, 420))}`);
+
+    // The window losing and regaining focus (the app's deactivate and activate).
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    const [blurred, blur] = await waitFor((p) => near(p.at(320, 10), 0x808080));
+    check('losing the focus reaches the program', blurred, `pixel ${hex(blur.at(320, 10))}`);
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    const [focused, focus] = await waitFor((p) => near(p.at(320, 10), BACKGROUND));
+    check('regaining the focus reaches the program', focused, `pixel ${hex(focus.at(320, 10))}`);
 
     await page.keyboard.down('KeyA');
     // Key code 65 draws a strip 260 pixels long along the bottom.

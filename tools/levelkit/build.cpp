@@ -175,6 +175,15 @@ Level buildLevel(const LevelSource& src, int slot) {
         } else {
           throw LevelError(where + " names the unknown point '" + p.name + "'");
         }
+      } else if (i == 0 || i + 1 == cut.points.size()) {
+        // An end given by its coordinates must land on a point already drawn.
+        const Vec2 at = place(p.at);
+        v = -1;
+        for (size_t k = 0; k < g.at.size(); ++k)
+          if (distance(g.at[k], at) < 1e-6) v = int(k);
+        if (v < 0)
+          throw LevelError(where + " ends at (" + std::to_string(p.at.x) + ", " + std::to_string(p.at.y) +
+                           "), where no point of the outline or of another cut lies");
       } else {
         v = g.add(place(p.at));
       }

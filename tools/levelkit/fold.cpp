@@ -27,7 +27,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180;
 constexpr double kMinFold = 35 * kDeg;   // every hinge needs a real turn
-constexpr double kMaxFold = 150 * kDeg;
+// The widest fold grows along the play order: early levels are turned back
+// a little, the last ones up to nearly half a turn.
+double maxFold(int slot) {
+  const int position = playPosition(slot);
+  const double share = position < 0 ? 0.5 : double(position) / (kPlayed - 1);
+  return (90 + 70 * share) * kDeg;
+}
 constexpr double kStageMargin = 8;       // keep clear of the stage edge
 // Clear of the snap limits with room to spare.
 constexpr double kAwayAngle = 0.3;
@@ -119,8 +125,9 @@ FoldReport fold(Level& level) {
   Judge judge(level, visibleScene(level.slot, level.outline), cell);
   Random rnd(uint64_t(level.seed) * 0x100000001B3ull + uint64_t(level.slot) * 7919 + 1);
 
+  const double widest = maxFold(level.slot);
   auto fresh = [&](size_t i) {
-    const double m = rnd.between(kMinFold, kMaxFold);
+    const double m = rnd.between(kMinFold, widest);
     return rnd.uniform() < 0.5 ? -m : m;
   };
   auto fixedAngle = [&](size_t i) -> std::optional<double> {
@@ -152,7 +159,7 @@ FoldReport fold(Level& level) {
       } else {
         double v = b[i] + rnd.between(-40, 40) * kDeg;
         const double sign = v < 0 ? -1 : 1;
-        v = sign * std::clamp(std::fabs(v), kMinFold, kMaxFold);
+        v = sign * std::clamp(std::fabs(v), kMinFold, widest);
         b[i] = v;
       }
       const auto next = judge.judge(b, aim);

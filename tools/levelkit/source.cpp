@@ -1,4 +1,4 @@
-// Reads the level source format (see content/levels/README.md).
+// Reads the level source format (described in content/levels/README.md).
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -137,9 +137,7 @@ LevelSource parseLevelSource(const std::string& text, const std::string& file) {
       SourceCut c;
       c.line = r.line_;
       for (size_t i = 1; i < t.size(); ++i) c.points.push_back(r.pointRef(t[i]));
-      if (!c.points.front().reference || !c.points.back().reference || c.points.front().smooth ||
-          c.points.back().smooth)
-        r.fail("a cut starts and ends at named points");
+      if (c.points.front().smooth || c.points.back().smooth) r.fail("a cut starts and ends at plain points");
       src.cuts.push_back(std::move(c));
     } else if (key == "part") {
       if (t.size() < 3 || !Reader::isName(t[1])) r.fail("a part is: part name x,y (root | hinge parent [at point]) ...");

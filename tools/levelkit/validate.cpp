@@ -36,7 +36,8 @@ namespace {
 constexpr double kJointTolerance = 0.01;
 constexpr double kMaxOverlapShare = 0.25;
 constexpr double kMaxPairShare = 0.5;
-constexpr double kMinPartArea = 150;
+// About a 10 x 10 square: the snap distance, and some 12 pixels across on screen.
+constexpr double kMinPartArea = 100;
 
 class Problems {
  public:

@@ -1,12 +1,17 @@
-// The picture the preview draws into: filled polygons with anti-aliased
-// edges, in straight (not premultiplied) RGBA.
+// The picture the preview draws into, through the runtime's rasteriser:
+// anti-aliased fills and strokes of polygons, written out as a PNG.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "levelkit/geometry.h"
+
+namespace rt {
+class PixelBuffer;
+}
 
 namespace preview {
 
@@ -28,7 +33,7 @@ class Canvas {
 
  private:
   int w_, h_;
-  std::vector<uint8_t> rgba_;
+  std::shared_ptr<rt::PixelBuffer> pixels_;
 };
 
 }  // namespace preview

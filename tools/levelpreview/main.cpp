@@ -40,7 +40,7 @@ void drawPanel(Canvas& c, int x, int y, const DecodedLevel& level, bool start) {
     const auto& b = level.bodies[i];
     const Polygon poly = mapped(start && b.dynamic ? transformed(b.polygon, b.start) : b.polygon);
     c.fill(poly, partColour(i, !b.dynamic));
-    c.stroke(poly, 1.2, {70, 45, 25});
+    c.stroke(poly, 1.0, {70, 45, 25});
   }
   for (const auto& j : level.joints) {
     const int a = level.find(j.body2);
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     const int slot = slots[i];
     const int cx = int(i % cols) * cellW, cy = int(i / cols) * cellH;
     const std::string s = std::to_string(slot);
-    std::string title = "slot " + s + "  play " + std::to_string(playPosition(slot) + 1);
+    const int position = playPosition(slot);
+    std::string title = "slot " + s + (position < 0 ? "  not played" : "  level " + std::to_string(position + 1));
     try {
       const Tree parts = decodeBlob(readFile(std::string(argv[1]) + "/Level" + s + "Parts.sol"), "Level" + s + "Parts");
       const Tree init = decodeBlob(readFile(std::string(argv[1]) + "/Level" + s + "Init.sol"), "Level" + s + "Init");
