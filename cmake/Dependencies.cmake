@@ -6,6 +6,16 @@ if(EMSCRIPTEN)
     message(FATAL_ERROR "Set MORVANIS_WEB_PREFIX to the prefix that scripts/web-deps built")
   endif()
   list(PREPEND CMAKE_FIND_ROOT_PATH ${MORVANIS_WEB_PREFIX})
+  # A new prefix (new package versions) must not keep finding the old one's
+  # files through the cached results.
+  if(NOT "${MORVANIS_WEB_PREFIX}" STREQUAL "${_MORVANIS_WEB_PREFIX_FOUND}")
+    foreach(found ZLIB_INCLUDE_DIR ZLIB_LIBRARY ZLIB_LIBRARY_RELEASE ZLIB_LIBRARY_DEBUG nlohmann_json_DIR
+                  CHIPMUNK_INCLUDE_DIR CHIPMUNK_LIBRARY POLYCLIPPING_INCLUDE_DIR POLYCLIPPING_LIBRARY
+                  STB_INCLUDE_DIR SDL2_INCLUDE_DIR SDL2_LIBRARY)
+      unset(${found} CACHE)
+    endforeach()
+    set(_MORVANIS_WEB_PREFIX_FOUND "${MORVANIS_WEB_PREFIX}" CACHE INTERNAL "")
+  endif()
 endif()
 
 find_package(ZLIB REQUIRED)
@@ -28,12 +38,15 @@ find_path(STB_INCLUDE_DIR stb/stb_truetype.h REQUIRED)
 add_library(deps_stb INTERFACE)
 target_include_directories(deps_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
 
-# SDL2: Debian's shared library natively, the static one web-deps built in
+# SDL2: Debian's shared library natively, the static one web-deps built for
 # the browser.
-find_package(SDL2 REQUIRED CONFIG)
 add_library(deps_sdl2 INTERFACE)
 if(EMSCRIPTEN)
-  target_link_libraries(deps_sdl2 INTERFACE SDL2::SDL2-static)
+  find_path(SDL2_INCLUDE_DIR SDL2/SDL.h REQUIRED)
+  find_library(SDL2_LIBRARY NAMES SDL2 REQUIRED)
+  target_include_directories(deps_sdl2 SYSTEM INTERFACE ${SDL2_INCLUDE_DIR})
+  target_link_libraries(deps_sdl2 INTERFACE ${SDL2_LIBRARY})
 else()
+  find_package(SDL2 REQUIRED CONFIG)
   target_link_libraries(deps_sdl2 INTERFACE SDL2::SDL2)
 endif()

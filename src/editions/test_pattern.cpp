@@ -28,6 +28,7 @@ void TestPatternClient::frame() {
   if (keyCode_ != 0) fill(0, height_ - height_ / 32, keyCode_ * 4, height_ / 32, keyDown_ ? kKeyDown : kKeyUp);
   if (pointerSeen_) fill(pointerX_ - 6, pointerY_ - 6, 12, 12, pointerDown_ ? kPointerDown : kPointerUp);
   if (!focused_) fill(0, 0, width_, height_ / 16, kNoFocus);
+  if (audioPulled_) fill(width_ - 12, 4, 8, 8, kAudioPulled);
 }
 
 rt::FrameView TestPatternClient::framebuffer() const {
@@ -48,3 +49,8 @@ void TestPatternClient::key(const rt::KeyEvent& event) {
 }
 
 void TestPatternClient::focus(bool gained) { focused_ = gained; }
+
+// Silence: the backend hands over a zeroed buffer. Only notes that sound runs.
+void TestPatternClient::mix(float* /*interleavedStereo*/, int /*frames*/, int /*sampleRate*/) {
+  audioPulled_ = true;
+}

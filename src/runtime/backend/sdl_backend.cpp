@@ -76,27 +76,50 @@ SdlBackend::SdlBackend(const BackendOptions& options, HostClient& client)
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    throw Error(std::string("cannot start SDL: ") + SDL_GetError());
+    std::string error = SDL_GetError();
+    release();
+    throw Error("cannot start SDL: " + error);
   }
+  try {
+    openWindow();
+    client_.start(*this);
+    openAudio();
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+SdlBackend::~SdlBackend() { release(); }
+
+void SdlBackend::release() {
+  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  audioDevice_ = 0;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_Quit();
+  // The headless drivers were this backend's choice, not the process's.
+  if (options_.headless) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  }
+}
+
+void SdlBackend::openWindow() {
   Uint32 windowFlags = 0;
 #ifndef __EMSCRIPTEN__
   if (!options_.headless) windowFlags |= SDL_WINDOW_RESIZABLE;
 #endif
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options_.width, options_.height, windowFlags);
-  if (window_ == nullptr) {
-    std::string error = SDL_GetError();
-    SDL_Quit();
-    throw Error("cannot open the window: " + error);
-  }
+  if (window_ == nullptr) throw Error(std::string("cannot open the window: ") + SDL_GetError());
   renderer_ = SDL_CreateRenderer(window_, -1, options_.headless ? SDL_RENDERER_SOFTWARE : 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    std::string error = SDL_GetError();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw Error("cannot create a renderer: " + error);
-  }
+  if (renderer_ == nullptr) throw Error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
 
   // The screen: a headless run has no display of its own, so its screen is
@@ -121,17 +144,6 @@ SdlBackend::SdlBackend(const BackendOptions& options, HostClient& client)
   if (options_.dpi > 0) screen_.dpi = options_.dpi;
   if (options_.fullScreenWidth > 0) screen_.fullScreenWidth = options_.fullScreenWidth;
   if (options_.fullScreenHeight > 0) screen_.fullScreenHeight = options_.fullScreenHeight;
-
-  client_.start(*this);
-  openAudio();
-}
-
-SdlBackend::~SdlBackend() {
-  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
-  SDL_Quit();
 }
 
 void SdlBackend::openAudio() {

@@ -79,6 +79,8 @@ class SdlBackend final : public Host {
   void quit() override { quit_ = true; }
 
  private:
+  void openWindow();
+  void release();
   void runFrame();
   void pumpEvents();
   void handle(const SDL_Event& event);
