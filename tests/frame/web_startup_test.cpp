@@ -12,6 +12,7 @@
 #include "game/MorvaneMenu.h"
 #include "game/MorvaneWorld.h"
 #include "runtime/clock.h"
+#include "runtime/frame_tasks.h"
 #include "runtime/trace.h"
 #include "scenario.h"
 #include "store/GameSaveFile.h"
@@ -219,6 +220,17 @@ TEST(WebStartup, FocusLossDoesNotPauseTheWebEdition) {
   EXPECT_FALSE(game.ZM->isPaused());
   EXPECT_EQ(game.ZM->getUpdateCount(), before + 5);
   EXPECT_FALSE(MorvaneSounds::musicPaused);
+}
+
+TEST(WebStartup, WorkFinishedBetweenFramesReportsBeforeTheFramesHandlers) {
+  Scenario s;
+  s.step(1);
+  std::vector<std::string> order;
+  auto listener = s.client->stage()->addEventListener(
+      rt::Event::ENTER_FRAME, [&](rt::Event&) { order.push_back("frame"); });
+  rt::postToFrameLoop([&] { order.push_back("task"); });
+  s.step(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"task", "frame"}));
 }
 
 TEST(DebugFPS, ShowsSixtyFromTheThirtyFirstFrameRenewedEveryThirtyFrames) {

@@ -11,6 +11,8 @@
 #include "build_config.h"
 #include "runtime/clock.h"
 #include "runtime/display/registry.h"
+#include "runtime/frame_tasks.h"
+#include "runtime/sound.h"
 #include "runtime/trace.h"
 
 GameClient::Download GameClient::defaultDownload() {
@@ -65,6 +67,9 @@ void GameClient::start(rt::Host& host) {
 }
 
 void GameClient::frame() {
+  // File loads and sound completions finished since the last frame report
+  // first, so the frame's own handlers see their results.
+  guarded([] { rt::runFrameTasks(); });
   guarded([&] { stage()->advanceFrame(); });
   stageHost.render();
 }
@@ -90,6 +95,8 @@ void GameClient::downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytes
 void GameClient::dataArrived(const std::uint8_t* /*bytes*/, std::size_t size) {
   guarded([&] { documentLoad->reportComplete(size); });
 }
+
+rt::AudioSource* GameClient::audio() { return &rt::soundMixer(); }
 
 std::shared_ptr<Main> GameClient::main() const {
   if (main_) return main_;

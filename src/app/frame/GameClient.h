@@ -35,6 +35,7 @@ class GameClient : public rt::HostClient {
   void focus(bool gained) override;
   void downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) override;
   void dataArrived(const std::uint8_t* bytes, std::size_t size) override;
+  rt::AudioSource* audio() override;
 
   const std::shared_ptr<rt::Stage>& stage() const { return stageHost.stage(); }
   const std::shared_ptr<DocumentLoad>& document() const { return documentLoad; }
