@@ -60,15 +60,18 @@ std::shared_ptr<rt::MovieClip> fillBar(double length, double thickness, uint32_t
 }
 
 // The web loading clip, drawn for the 960 x 640 reference screen around its
-// origin: the title, the bar in its track, and a caption.
+// origin: the title above, the bar in its track and a caption below. The
+// middle stays free: the play button appears there while the clip is still
+// shown.
 std::shared_ptr<rt::DisplayObject> makePreloaderClip() {
+  constexpr double barY = 150;
   auto clip = rt::MovieClip::create();
-  clip->addChild(word("MORVANIS", 76, kPaper, 0, -96));
-  clip->addChild(roundBox(-256, -20, 512, 40, 40, kDeepInk, 3, kPaper));
+  clip->addChild(word("MORVANIS", 76, kPaper, 0, -170));
+  clip->addChild(roundBox(-256, barY - 20, 512, 40, 40, kDeepInk, 3, kPaper));
   auto bar = fillBar(488, 20, kEmber);
-  bar->setX(-244);
+  bar->setPosition(-244, barY);
   clip->addChild(bar);
-  clip->addChild(word("loading", 26, kSand, 0, 64, false));
+  clip->addChild(word("loading", 26, kSand, 0, barY + 64, false));
   return clip;
 }
 

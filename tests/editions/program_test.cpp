@@ -120,8 +120,9 @@ TEST(EditionPrograms, TheGameShowsEachEditionsStartScreens) {
   };
   const Case cases[] = {
       // Half way: the loading bar is filled to the middle of its track.
-      {"web-loading", WEB_DESKTOP_PROGRAM, 50, {{4, 4, kStage}, {200, 240, kEmber}, {440, 240, kTrack}}},
-      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {300, 240, kEmber}, {440, 240, kEmber}}},
+      {"web-loading", WEB_DESKTOP_PROGRAM, 50, {{4, 4, kStage}, {200, 340, kEmber}, {440, 340, kTrack}}},
+      // The button sits in the free middle of the loading clip, the full bar below it.
+      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {300, 240, kEmber}, {440, 340, kEmber}}},
       {"android-splash", ANDROID_PROGRAM, 30, {{4, 4, kTrack}, {1330, 746, kTrack}}},
       {"android-logo", ANDROID_PROGRAM, 90, {{4, 4, kPaper}, {1330, 746, kPaper}}},
       {"android-loading", ANDROID_PROGRAM, 119, {{4, 4, kStage}, {667, 375, kTrack}}},

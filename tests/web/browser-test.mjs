@@ -19,7 +19,7 @@ const BACKGROUND = 0x1e3a8a;
 // The game's start screens.
 const STAGE = 0x1f3b4d, EMBER = 0xe07a3f, PAPER = 0xf2ebdd;
 // The loading bar's fill runs along this row between these columns.
-const BAR_Y = 240, BAR_LEFT = 158, BAR_RIGHT = 482;
+const BAR_Y = 340, BAR_LEFT = 158, BAR_RIGHT = 482;
 // The stand-in data package: its size and how it is served, in pieces.
 const PACKAGE_SIZE = 96 * 1024, PACKAGE_PIECES = 8, PACKAGE_PAUSE_MS = 500;
 let packageDone = 0;  // when the last piece went out
