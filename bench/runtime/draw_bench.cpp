@@ -25,6 +25,22 @@ std::shared_ptr<rt::PixelBuffer> sprite(int size) {
   return b;
 }
 
+// A concave polygon of 200 vertices: spikes all round a 512 x 512 area.
+rt::Path spikyPolygon() {
+  rt::Path p;
+  for (int i = 0; i < 200; ++i) {
+    double a = i * 2 * std::numbers::pi / 200;
+    double r = i % 2 ? 250 : 170;
+    double x = 256 + r * std::cos(a), y = 256 + r * std::sin(a);
+    if (i == 0)
+      p.moveTo(x, y);
+    else
+      p.lineTo(x, y);
+  }
+  p.close();
+  return p;
+}
+
 // 30 rotated, smoothed 128 x 128 pictures into a 1334 x 750 frame.
 void BM_Frame30RotatedBitmaps(benchmark::State& state) {
   rt::PixelBuffer frame(1334, 750, false, 0xFF336699u);
@@ -46,17 +62,7 @@ BENCHMARK(BM_Frame30RotatedBitmaps)->Unit(benchmark::kMillisecond);
 // A concave polygon of 200 vertices filled with a repeating smoothed bitmap.
 void BM_BitmapFilledPolygon512(benchmark::State& state) {
   rt::PixelBuffer target(512, 512, true, 0);
-  rt::Path p;
-  for (int i = 0; i < 200; ++i) {
-    double a = i * 2 * std::numbers::pi / 200;
-    double r = i % 2 ? 250 : 170;
-    double x = 256 + r * std::cos(a), y = 256 + r * std::sin(a);
-    if (i == 0)
-      p.moveTo(x, y);
-    else
-      p.lineTo(x, y);
-  }
-  p.close();
+  rt::Path p = spikyPolygon();
   rt::BitmapPaint paint{sprite(64), rt::Matrix::rotation(0.4).scale(1.3, 1.3), true, true};
   for (auto _ : state) {
     rt::fillPath(target, p, rt::FillRule::EvenOdd, paint);
@@ -67,16 +73,7 @@ BENCHMARK(BM_BitmapFilledPolygon512)->Unit(benchmark::kMillisecond);
 
 void BM_SolidPolygon512(benchmark::State& state) {
   rt::PixelBuffer target(512, 512, true, 0);
-  rt::Path p;
-  for (int i = 0; i < 200; ++i) {
-    double a = i * 2 * std::numbers::pi / 200;
-    double r = i % 2 ? 250 : 170;
-    if (i == 0)
-      p.moveTo(256 + r * std::cos(a), 256 + r * std::sin(a));
-    else
-      p.lineTo(256 + r * std::cos(a), 256 + r * std::sin(a));
-  }
-  p.close();
+  rt::Path p = spikyPolygon();
   for (auto _ : state) {
     rt::fillPath(target, p, rt::FillRule::NonZero, rt::SolidPaint{0x336699, 0.8});
     benchmark::DoNotOptimize(target.pixels());

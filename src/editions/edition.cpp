@@ -1,4 +1,5 @@
 // The parts of a program that differ by edition; compiled once per edition.
+#include "app/frame/GameClient.h"
 #include "build_config.h"
 #include "editions/program.h"
 #include "editions/test_pattern.h"
@@ -21,6 +22,7 @@ ProgramOptions editionDefaults() {
 }
 
 std::unique_ptr<rt::HostClient> createProgramClient(const ProgramOptions& options) {
+  if (!options.testPattern) return std::make_unique<GameClient>(options.width, options.height);
   // Blue for the web flags, green for the Android flags.
   const std::uint32_t background = CONFIG::android ? 0xFF14532D : 0xFF1E3A8A;
   return std::make_unique<TestPatternClient>(options.width, options.height, background);

@@ -12,11 +12,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: %s [--headless] [--frames N] [--screenshot FILE] [--size WxH]\n"
+    "usage: %s [--headless] [--frames N] [--screenshot FILE] [--size WxH] [--test-pattern]\n"
     "  --headless         no window and no sound; frames run back to back on a fake clock\n"
     "  --frames N         run N frames, then exit\n"
     "  --screenshot FILE  write the last frame as a PNG\n"
-    "  --size WxH         the stage size (default %dx%d)\n";
+    "  --size WxH         the stage size (default %dx%d)\n"
+    "  --test-pattern     show the backend's test pattern instead of the game\n";
 
 bool parseInt(std::string_view text, int& out) {
   const char* end = text.data() + text.size();
@@ -40,6 +41,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const Prog
     const bool hasValue = i + 1 < argc;
     if (arg == "--headless") {
       o.headless = true;
+    } else if (arg == "--test-pattern") {
+      o.testPattern = true;
     } else if (arg == "--help" || arg == "-h") {
       parsed.help = true;
     } else if (arg == "--frames") {

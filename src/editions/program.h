@@ -17,13 +17,16 @@ struct ProgramOptions {
   bool headless = false;
   int frames = 0;  // 0: until the window closes
   std::string screenshot;
+  // The backend's test pattern instead of the game, to check input and
+  // presenting on their own.
+  bool testPattern = false;
 };
 
 // The edition's defaults (title, stage size), before the command line.
 ProgramOptions editionDefaults();
 
-// Builds the program that runs in the window. Until the game exists this is
-// the edition's test pattern; the game replaces it here.
+// Builds the program that runs in the window: the game, or the edition's
+// test pattern when asked for.
 std::unique_ptr<rt::HostClient> createProgramClient(const ProgramOptions& options);
 
 struct ParsedCommandLine {
@@ -33,7 +36,7 @@ struct ParsedCommandLine {
   std::string error;
 };
 
-// --headless, --frames N, --screenshot FILE, --size WxH, --help.
+// --headless, --frames N, --screenshot FILE, --size WxH, --test-pattern, --help.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const ProgramOptions& defaults);
 
 // The whole program: parse, open the backend, run, write the screenshot.

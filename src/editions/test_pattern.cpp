@@ -29,7 +29,6 @@ void TestPatternClient::frame() {
   if (pointerSeen_) fill(pointerX_ - 6, pointerY_ - 6, 12, 12, pointerDown_ ? kPointerDown : kPointerUp);
   if (!focused_) fill(0, 0, width_, height_ / 16, kNoFocus);
   if (audioPulled_) fill(width_ - 12, 4, 8, 8, kAudioPulled);
-  if (dataWhole_) fill(width_ - 24, 4, 8, 8, kDataArrived);
 }
 
 rt::FrameView TestPatternClient::framebuffer() const {
@@ -54,12 +53,4 @@ void TestPatternClient::focus(bool gained) { focused_ = gained; }
 // Silence: the backend hands over a zeroed buffer. Only notes that sound runs.
 void TestPatternClient::mix(float* /*interleavedStereo*/, int /*frames*/, int /*sampleRate*/) {
   audioPulled_ = true;
-}
-
-void TestPatternClient::downloadProgress(std::uint64_t /*bytesLoaded*/, std::uint64_t bytesTotal) {
-  bytesTotal_ = bytesTotal;
-}
-
-void TestPatternClient::dataArrived(const std::uint8_t* /*bytes*/, std::size_t size) {
-  dataWhole_ = size > 0 && size == bytesTotal_;
 }

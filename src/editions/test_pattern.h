@@ -9,9 +9,7 @@
 // release); a yellow strip along the bottom 4 pixels wide per unit of the
 // last key code while the key is down (grey after release); a grey band
 // over the top H/16 while the app has lost the focus; a green 8x8 square at
-// (W - 12, 4) once the audio device has pulled sound (silence) from it; a
-// cyan 8x8 square at (W - 24, 4) once a data package arrived whole (its size
-// equal to the last reported total).
+// (W - 12, 4) once the audio device has pulled sound (silence) from it.
 #pragma once
 
 #include <atomic>
@@ -31,7 +29,6 @@ class TestPatternClient final : public rt::HostClient, private rt::AudioSource {
   static constexpr std::uint32_t kKeyUp = 0xFF808080;
   static constexpr std::uint32_t kNoFocus = 0xFF808080;
   static constexpr std::uint32_t kAudioPulled = 0xFF00C000;
-  static constexpr std::uint32_t kDataArrived = 0xFF00FFFF;
 
   TestPatternClient(int width, int height, std::uint32_t background);
 
@@ -41,8 +38,6 @@ class TestPatternClient final : public rt::HostClient, private rt::AudioSource {
   void key(const rt::KeyEvent& event) override;
   void focus(bool gained) override;
   rt::AudioSource* audio() override { return this; }
-  void downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) override;
-  void dataArrived(const std::uint8_t* bytes, std::size_t size) override;
 
   int frames() const { return frames_; }
 
@@ -63,6 +58,4 @@ class TestPatternClient final : public rt::HostClient, private rt::AudioSource {
   bool keyDown_ = false;
   bool focused_ = true;
   std::atomic<bool> audioPulled_{false};
-  std::uint64_t bytesTotal_ = 0;
-  bool dataWhole_ = false;
 };

@@ -365,6 +365,12 @@ void Body::removeAllShapes() {
   }
 }
 
+void Body::moveShapesTo(Body& target) {
+  if (&target == this) return;
+  auto moving = impl_->shapes;
+  for (auto& shape : moving) target.addShape(shape);
+}
+
 void Body::setMaterial(const std::shared_ptr<Material>& material) {
   for (auto& shape : impl_->shapes) shape->setMaterial(material);
   impl_->markMassDirty();

@@ -91,12 +91,16 @@ class Body : public std::enable_shared_from_this<Body> {
   Vec2 localToWorld(Vec2 local) const;
   Vec2 worldToLocal(Vec2 world) const;
 
+  // The live list: adding or removing shapes changes it, so loop over a copy
+  // when the loop does either.
   const std::vector<std::shared_ptr<Shape>>& shapes() const;
   // Adds a shape, taking it from its previous body if it had one; its
   // coordinates stay those of its frame, now this body's frame.
   void addShape(const std::shared_ptr<Shape>& shape);
   void removeShape(const std::shared_ptr<Shape>& shape);
   void removeAllShapes();
+  // Every shape of this body goes to target, in order, as addShape moves one.
+  void moveShapesTo(Body& target);
   // Conveniences over every shape of the body.
   void setMaterial(const std::shared_ptr<Material>& material);
   void setFilter(const Filter& filter);

@@ -99,7 +99,9 @@ inline constexpr double kStiffCorrectionPerStep = 0.1;
 
 // ---- Contact summaries --------------------------------------------------
 // Rebuilt after every step for every awake body; a sleeping body keeps the
-// summary of its last awake step.
+// summary of its last awake step. A collision needs a dynamic body on one
+// side: kinematic and static bodies overlap each other without touching
+// (a sensor among them still reports the overlap).
 // - total contact impulse: the sum of the impulses that all of the body's
 //   contacts (every shape pair touching in the step) gave it, x, y and the
 //   turning part about its centre of mass.

@@ -23,6 +23,11 @@ cpBool preSolveContact(cpArbiter* arb, cpSpace*, cpDataPointer) {
   ShapeImpl& sa = shapeOf(arb->a);
   ShapeImpl& sb = shapeOf(arb->b);
   ContactKind kind = (sa.sensor || sb.sensor) ? ContactKind::Sensor : ContactKind::Collision;
+  // Two bodies that cannot be pushed (kinematic or static) overlap without
+  // colliding; the solver skips them, and so does the summary.
+  if (kind == ContactKind::Collision && cpBodyGetType(arb->body_a) != CP_BODY_TYPE_DYNAMIC &&
+      cpBodyGetType(arb->body_b) != CP_BODY_TYPE_DYNAMIC)
+    return cpTrue;
   sa.body->addTouch(sb.body, kind);
   sb.body->addTouch(sa.body, kind);
   if (kind == ContactKind::Sensor) return cpTrue;
@@ -288,7 +293,10 @@ void Space::step(double dt) {
     for (const detail::ListenerEntry& entry : snapshot) {
       bool still = std::any_of(d.listeners.begin(), d.listeners.end(),
                                [&](const detail::ListenerEntry& e) { return e.serial == entry.serial; });
-      if (still && entry.listener->callback_) entry.listener->callback_(joint);
+      if (!still) continue;
+      // A copy, since the listener may end itself while it runs.
+      BreakListener::Callback callback = entry.listener->callback_;
+      if (callback) callback(joint);
     }
   }
 }

@@ -12,7 +12,7 @@ namespace rt::detail {
 
 // --- Colour transform on premultiplied pixels --------------------------------
 
-PixelColorTransform::PixelColorTransform(const ColorTransform& ct) : ct_(ct) {
+PixelColorTransform::PixelColorTransform(const ColorTransform& ct) {
   if (ct.isIdentity()) return;
   auto unit = [](double m) { return m >= 0 && m <= 1; };
   if (ct.redOffset == 0 && ct.greenOffset == 0 && ct.blueOffset == 0 && ct.alphaOffset == 0 &&
@@ -28,6 +28,17 @@ PixelColorTransform::PixelColorTransform(const ColorTransform& ct) : ct_(ct) {
     return;
   }
   kind_ = Kind::General;
+  const double m[4] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier, ct.alphaMultiplier};
+  const double o[4] = {ct.redOffset, ct.greenOffset, ct.blueOffset, ct.alphaOffset};
+  for (int i = 0; i < 4; ++i) {
+    // A channel with a NaN in it comes out 0; beyond +-1e6 nothing changes.
+    if (std::isnan(m[i]) || std::isnan(o[i])) {
+      mul_[i] = off_[i] = 0;
+      continue;
+    }
+    mul_[i] = float(std::clamp(m[i], -1e6, 1e6));
+    off_[i] = float(std::clamp(o[i], -1e6, 1e6));
+  }
 }
 
 uint32_t PixelColorTransform::apply(uint32_t p) const {
@@ -49,8 +60,25 @@ uint32_t PixelColorTransform::apply(uint32_t p) const {
     case Kind::General:
       break;
   }
-  // A transparent pixel has no colour to transform, yet offsets may give it one.
-  return premultiply(ct_.apply(unpremultiply(p)));
+  // In premultiplied terms a channel's straight value c a / 255 becomes
+  // (c m + o) a / 255 = p m + o a / 255, clamped to 0 .. a, and then
+  // follows the new alpha. A transparent pixel has no colour of its own,
+  // yet offsets may give it one.
+  float a = float(p >> 24);
+  float na = std::floor(std::min(std::max(a * mul_[3] + off_[3], 0.0f), 255.0f));
+  if (na < 1) return 0;
+  float k = a / 255.0f;
+  float toNew = a > 0 ? na / a : 0;
+  auto channel = [&](int shift, int i) -> uint32_t {
+    float c;
+    if (a > 0) {
+      c = std::min(std::max(float((p >> shift) & 255) * mul_[i] + off_[i] * k, 0.0f), a) * toNew;
+    } else {
+      c = std::min(std::max(off_[i], 0.0f), 255.0f) * (na / 255.0f);
+    }
+    return std::min(uint32_t(c + 0.5f), uint32_t(na));
+  };
+  return px::pack(uint32_t(na), channel(16, 0), channel(8, 1), channel(0, 2));
 }
 
 void PixelColorTransform::apply(uint32_t* p, int count) const {
@@ -279,13 +307,6 @@ void drawSmoothRow(const PixelBuffer& src, int64_t U, int64_t V, int64_t dU, int
     int64_t U2 = Ui + dU, V2 = Vi + dV;
     const uint32_t* pa = base + (Vi >> 16) * stride + (Ui >> 16);
     const uint32_t* pb = base + (V2 >> 16) * stride + (U2 >> 16);
-    uint64_t ta, ba, tb, bb;
-    std::memcpy(&ta, pa, 8);
-    std::memcpy(&ba, pa + stride, 8);
-    std::memcpy(&tb, pb, 8);
-    std::memcpy(&bb, pb + stride, 8);
-    // Clear margins of sprites are common and cost nothing to skip.
-    if ((ta | ba | tb | bb) == 0) continue;
     px::bilerpOverPair(pa, pa + stride, uint32_t(Ui >> 8) & 255u, uint32_t(Vi >> 8) & 255u, pb, pb + stride,
                        uint32_t(U2 >> 8) & 255u, uint32_t(V2 >> 8) & 255u, out + i);
   }

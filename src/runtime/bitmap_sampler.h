@@ -22,7 +22,8 @@ class PixelColorTransform {
   enum class Kind { Identity, Scale, General };
   Kind kind_ = Kind::Identity;
   uint32_t scaleA_ = 256, scaleR_ = 256, scaleG_ = 256, scaleB_ = 256;  // 0..256
-  ColorTransform ct_;
+  // General: multipliers and offsets of red, green, blue, alpha, finite.
+  float mul_[4] = {1, 1, 1, 1}, off_[4] = {0, 0, 0, 0};
 };
 
 enum class EdgeMode {

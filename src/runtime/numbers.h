@@ -21,7 +21,12 @@ inline int32_t toInt32(double v) {
 inline uint32_t toUint32(double v) { return static_cast<uint32_t>(toInt32(v)); }
 
 // Rounding to the nearest whole number with halves going up (2.5 gives 3,
-// -2.5 gives -2): floor(x + 0.5), not std::round.
-inline double roundHalfUp(double v) { return std::floor(v + 0.5); }
+// -2.5 gives -2), not std::round. Not floor(v + 0.5) either: that sum is
+// rounded itself, which turns 0.49999999999999994 into 1 and moves odd whole
+// numbers above 2^52. v - floor(v) is exact.
+inline double roundHalfUp(double v) {
+  double down = std::floor(v);
+  return v - down >= 0.5 ? down + 1 : down;
+}
 
 }  // namespace rt

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+#include <emmintrin.h>
+#endif
+
 namespace rt::px {
 
 inline uint32_t alpha(uint32_t p) { return p >> 24; }
@@ -65,29 +69,78 @@ inline uint32_t overFast(uint32_t src, uint32_t dst) {
 }
 
 // Bilinear blend of the texel pairs top[0], top[1] and bottom[0], bottom[1]
-// with weights fx and fy of 256. GCC and Clang vector types turn this into
-// a few SIMD instructions where the target has them (SSE2, WebAssembly
-// SIMD) and into plain scalar code elsewhere.
-#if defined(__GNUC__)
+// with weights fx and fy of 256, and the blends built on it. Three forms of
+// the same arithmetic: SSE2 on x86, GCC/Clang vector types where the target
+// has other SIMD (WebAssembly SIMD, NEON), and 64-bit lanes elsewhere.
+//
+// Down first, then across: a (256 - f) + b f is computed as 256 a + (b - a) f,
+// whose true value always fits 16 bits, so wrapping lanes give it exactly.
+#if defined(__SSE2__) && !defined(__EMSCRIPTEN__)
+inline __m128i widenPair(const uint32_t* p) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+inline __m128i lerp16(__m128i a, __m128i b, __m128i f) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), f)), 8);
+}
+// d x (255 - alpha lanes) / 255, rounded, per 16-bit lane.
+inline __m128i scaleLanes255(__m128i d, __m128i f) {
+  d = _mm_add_epi16(_mm_mullo_epi16(d, f), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(d, _mm_srli_epi16(d, 8)), 8);
+}
+
+inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
+  __m128i v = lerp16(widenPair(top), widenPair(bottom), _mm_set1_epi16(short(fy)));
+  __m128i r = lerp16(v, _mm_unpackhi_epi64(v, v), _mm_set1_epi16(short(fx)));
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+}
+
+// Premultiplied source over destination, rounded like over().
+inline uint32_t overVec(uint32_t src, uint32_t dst) {
+  uint32_t sa = src >> 24;
+  if (sa == 255) return src;
+  if (sa == 0) return dst;
+  __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(dst)), _mm_setzero_si128());
+  d = scaleLanes255(d, _mm_set1_epi16(short(255 - sa)));
+  return src + uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(d, d)));
+}
+
+// Two neighbouring destination pixels at once, each from its own 2x2
+// texels (a0/a1: pixel a's top and bottom pairs, likewise b), blended over
+// dst[0] and dst[1]. Filling whole vectors halves the work of the blend.
+inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa, uint32_t fya,
+                           const uint32_t* b0, const uint32_t* b1, uint32_t fxb, uint32_t fyb,
+                           uint32_t* dst) {
+  __m128i va = lerp16(widenPair(a0), widenPair(a1), _mm_set1_epi16(short(fya)));
+  __m128i vb = lerp16(widenPair(b0), widenPair(b1), _mm_set1_epi16(short(fyb)));
+  __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(short(fxa)), _mm_set1_epi16(short(fxb)));
+  __m128i r = lerp16(_mm_unpacklo_epi64(va, vb), _mm_unpackhi_epi64(va, vb), wx);
+  int sa = _mm_extract_epi16(r, 3), sb = _mm_extract_epi16(r, 7);
+  if (sa != 255 || sb != 255) {
+    __m128i alphas = _mm_shufflehi_epi16(_mm_shufflelo_epi16(r, 0xFF), 0xFF);
+    __m128i d = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst)), _mm_setzero_si128());
+    r = _mm_add_epi16(r, scaleLanes255(d, _mm_sub_epi16(_mm_set1_epi16(255), alphas)));
+  }
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(r, r));
+}
+#define MORVANIS_PIXEL_PAIRS 1
+
+// Every channel of p times f / 255, rounded (f in 0..255).
+inline uint32_t scaleVec(uint32_t p, uint32_t f) {
+  __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), _mm_setzero_si128());
+  v = scaleLanes255(v, _mm_set1_epi16(short(f)));
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#elif defined(__GNUC__) && (defined(__ARM_NEON) || defined(__wasm_simd128__))
 typedef uint8_t VecU8x8 __attribute__((vector_size(8)));
 typedef uint16_t VecU16x8 __attribute__((vector_size(16)));
 typedef uint16_t VecU16x4 __attribute__((vector_size(8)));
 typedef uint8_t VecU8x4 __attribute__((vector_size(4)));
-typedef uint8_t VecU8x16 __attribute__((vector_size(16)));
-
-// Two pixels' bytes widened to 16-bit lanes: interleaving with zeros is one
-// instruction where a converting cast takes several.
-inline VecU16x8 widen2(const uint32_t* p) {
-  VecU8x16 v = {}, zero = {};
-  std::memcpy(&v, p, 8);
-  VecU8x16 w = __builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-  VecU16x8 r;
-  std::memcpy(&r, &w, 16);
-  return r;
-}
 
 inline uint32_t bilerpRows(const uint32_t* top, const uint32_t* bottom, uint32_t fx, uint32_t fy) {
-  VecU16x8 t = widen2(top), b = widen2(bottom);
+  VecU8x8 t8, b8;
+  std::memcpy(&t8, top, 8);
+  std::memcpy(&b8, bottom, 8);
+  VecU16x8 t = __builtin_convertvector(t8, VecU16x8), b = __builtin_convertvector(b8, VecU16x8);
   // Down first, then across: a * (256 - f) + b * f as 256 a + (b - a) f,
   // whose true value always fits 16 bits, so wrapping lanes give it exactly.
   VecU16x8 v = ((t << 8) + (b - t) * uint16_t(fy)) >> 8;
@@ -119,7 +172,13 @@ inline uint32_t overVec(uint32_t src, uint32_t dst) {
 inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa, uint32_t fya,
                            const uint32_t* b0, const uint32_t* b1, uint32_t fxb, uint32_t fyb,
                            uint32_t* dst) {
-  VecU16x8 ta = widen2(a0), ba = widen2(a1), tb = widen2(b0), bb = widen2(b1);
+  VecU8x8 ta8, ba8, tb8, bb8;
+  std::memcpy(&ta8, a0, 8);
+  std::memcpy(&ba8, a1, 8);
+  std::memcpy(&tb8, b0, 8);
+  std::memcpy(&bb8, b1, 8);
+  VecU16x8 ta = __builtin_convertvector(ta8, VecU16x8), ba = __builtin_convertvector(ba8, VecU16x8);
+  VecU16x8 tb = __builtin_convertvector(tb8, VecU16x8), bb = __builtin_convertvector(bb8, VecU16x8);
   VecU16x8 va = ((ta << 8) + (ba - ta) * uint16_t(fya)) >> 8;
   VecU16x8 vb = ((tb << 8) + (bb - tb) * uint16_t(fyb)) >> 8;
   VecU16x8 left = __builtin_shufflevector(va, vb, 0, 1, 2, 3, 8, 9, 10, 11);
@@ -133,8 +192,10 @@ inline void bilerpOverPair(const uint32_t* a0, const uint32_t* a1, uint32_t fxa,
     std::memcpy(dst, &r8, 8);
     return;
   }
+  VecU8x8 d8;
+  std::memcpy(&d8, dst, 8);
   VecU16x8 inv = 255 - __builtin_shufflevector(r, r, 3, 3, 3, 3, 7, 7, 7, 7);
-  VecU16x8 d = widen2(dst) * inv + 128;
+  VecU16x8 d = __builtin_convertvector(d8, VecU16x8) * inv + 128;
   d = r + ((d + (d >> 8)) >> 8);
   VecU8x8 out8 = __builtin_convertvector(d, VecU8x8);
   std::memcpy(dst, &out8, 8);

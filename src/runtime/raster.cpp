@@ -70,7 +70,7 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
           continue;
         }
         if (c != lastCov) lastCov = c, scaled = px::scale255Wide(color, c);
-        out[i] = px::over(scaled, out[i]);
+        out[i] = px::overVec(scaled, out[i]);
       }
     });
     return;

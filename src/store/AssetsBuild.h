@@ -4,6 +4,7 @@
 // in this order, as picture jobs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,12 @@ struct AssetsBuild {
   std::function<void()> build_batch4_0;
   std::function<void()> build_batch5_0;
   std::function<void()> build_batch5_1;
+
+  // The eight batches in the order in which they must run.
+  std::array<std::function<void()>*, 8> batches() {
+    return {&build_batch1_0, &build_batch1_1, &build_batch2_0, &build_batch3_0,
+            &build_batch3_1, &build_batch4_0, &build_batch5_0, &build_batch5_1};
+  }
 };
 
 // Called with the stage width and height as whole numbers; the builder

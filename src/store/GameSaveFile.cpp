@@ -27,9 +27,7 @@ AssetsBuild standInAssets(int32_t width, int32_t height) {
   Global::usedStageWidth = width;
   Global::usedStageHeight = height;
   AssetsBuild build;
-  for (auto* batch : {&build.build_batch1_0, &build.build_batch1_1, &build.build_batch2_0, &build.build_batch3_0,
-                      &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
-    *batch = [] {};
+  for (auto* batch : build.batches()) *batch = [] {};
   return build;
 }
 
@@ -109,9 +107,7 @@ void GameSaveFile::addGraphicAssets() {
   AssetsBuild build = assetsFactory() ? assetsFactory()(width, height) : standInAssets(width, height);
   assets = build.assets;
   // In this order: batch 1_1 draws over the background of batch 1_0.
-  for (auto* batch : {&build.build_batch1_0, &build.build_batch1_1, &build.build_batch2_0, &build.build_batch3_0,
-                      &build.build_batch3_1, &build.build_batch4_0, &build.build_batch5_0, &build.build_batch5_1})
-    GraphicAssetLoader.addFunction(*batch ? std::move(*batch) : [] {});
+  for (auto* batch : build.batches()) GraphicAssetLoader.addFunction(*batch ? std::move(*batch) : [] {});
 
   for (const char* level : {"Level61", "Level62", "Level63", "Level64"})
     addGA(level, level, 0.75, 0.75, 1, -1, codec::Value::object());
@@ -205,6 +201,13 @@ std::shared_ptr<NestedMaterialList> GameSaveFile::getMaterialListSave() const {
 
 // --- materials -----------------------------------------------------------------
 
+std::vector<std::string> GameSaveFile::materialKeys() const {
+  std::vector<std::string> keys = {"name"};
+  const auto& properties = ML->getPropertyList();
+  keys.insert(keys.end(), properties.begin(), properties.end());
+  return keys;
+}
+
 void GameSaveFile::addMaterials() {
   materialsAdded = true;
   try {
@@ -247,9 +250,7 @@ int32_t GameSaveFile::loadMaterials() {
   const int32_t count = pool->getMaterialCount();
   if (count == 0) return 0;
   ML->destroyMaterials();
-  std::vector<std::string> keys = {"name"};
-  const auto& properties = ML->getPropertyList();
-  keys.insert(keys.end(), properties.begin(), properties.end());
+  const std::vector<std::string> keys = materialKeys();
   for (int32_t i = 0; i < count; ++i) {
     std::vector<codec::Value> values = pool->getMaterialValues(keys, i);
     const std::string name = values[0].toText();
@@ -267,15 +268,20 @@ int32_t GameSaveFile::loadMaterials() {
 
 void GameSaveFile::saveMaterials() {
   auto pool = getMaterialListSave();
-  pool->clear();
-  std::vector<std::string> keys = {"name"};
-  const auto& properties = ML->getPropertyList();
-  keys.insert(keys.end(), properties.begin(), properties.end());
-  for (int32_t i = 0; i < ML->getMaterialCount(); ++i) {
-    auto item = ML->getMaterialByIndex(i);
-    std::vector<codec::Value> values = {codec::Value(ML->getMaterialNameByIndex(i))};
-    for (const auto& p : properties) values.emplace_back(*item->property(p));
-    pool->addMaterial(keys, values);
+  const std::vector<std::string> keys = materialKeys();
+  try {
+    pool->clear();
+    for (int32_t i = 0; i < ML->getMaterialCount(); ++i) {
+      auto item = ML->getMaterialByIndex(i);
+      std::vector<codec::Value> values = {codec::Value(ML->getMaterialNameByIndex(i))};
+      for (size_t k = 1; k < keys.size(); ++k) values.emplace_back(*item->property(keys[k]));
+      pool->addMaterial(keys, values);
+    }
+  } catch (const rt::Error& e) {
+    // A damaged file has no material list to write into. Loading must still
+    // end: the corrected table holds for this run.
+    rt::trace(std::string("error: the material file cannot be written (") + e.what() + ") at GameSaveFile");
+    return;
   }
   ML->setSaved();
   try {

@@ -114,6 +114,8 @@ class GameSaveFile {
   void addTexture_Instant(const std::string& C, const std::string& name, std::optional<double> scaleX,
                           std::optional<double> scaleY, const codec::Value& params);
   void addCustomGA_Instant() {}
+  // The keys of a material record: "name", then the table's property names.
+  std::vector<std::string> materialKeys() const;
   void traceLoadedMessage();
   void textFilesFinishedCallback();
   void loadSharedObjectsInstant();

@@ -68,7 +68,6 @@ class SaveFileItem : public std::enable_shared_from_this<SaveFileItem> {
   // The fetched development file's bytes, as fetched (compressed) until
   // something decompresses them in place.
   void setFileData(codec::Bytes bytes);
-  bool hasFileData() const { return fileData.has_value(); }
 
  private:
   // Decompresses the fetched bytes in place, once.
@@ -91,6 +90,12 @@ class SaveFileItem : public std::enable_shared_from_this<SaveFileItem> {
 class SaveFileList {
  public:
   using Item = std::shared_ptr<SaveFileItem>;
+
+  SaveFileList() = default;
+  // Fetches report to the list that started them; a copy would share its
+  // items and keep the original's fetch reports alive after it is gone.
+  SaveFileList(const SaveFileList&) = delete;
+  SaveFileList& operator=(const SaveFileList&) = delete;
 
   // Without a pool kind the items hold part lists.
   void createList(const std::string& prefix = "Level", const std::string& suffix = "Parts", int32_t count = 1,

@@ -97,6 +97,17 @@ TEST(AFRounding, HalvesGoUp) {
   }
 }
 
+TEST(AFRounding, ExactNextToTheHalfAndForLargeWholeNumbers) {
+  // Compared exactly: each wrong answer is a single step of the real away.
+  EXPECT_EQ(AF::getRoundedNumber(0.49999999999999994, 0), 0);
+  EXPECT_EQ(AF::getRoundedNumber(-0.5000000000000001, 0), -1);
+  EXPECT_EQ(AF::getRoundedNumber(4503599627370497.0, 0), 4503599627370497.0);
+  EXPECT_EQ(AF::round(4503599627370497.0, 1), 4503599627370497.0);
+  EXPECT_EQ(AF::getRoundedNumber(-4503599627370497.0, 0), -4503599627370497.0);
+  EXPECT_TRUE(std::isnan(AF::getRoundedNumber(NAN, 0)));
+  EXPECT_EQ(AF::getRoundedNumber(INFINITY, 0), INFINITY);
+}
+
 TEST(AFRounding, Steps) {
   EXPECT_EQ(AF::round(-15), -10);
   EXPECT_EQ(AF::round(15), 20);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -49,6 +51,20 @@ int run(const std::string& program, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The same, with the program's trace (stderr) kept in a file.
+int runKeepingTrace(const std::string& program, const std::string& arguments, const std::string& traceFile) {
+  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>'" + traceFile + "'";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 struct EditionCase {
   const char* name;
   const char* program;
@@ -66,7 +82,8 @@ TEST(EditionPrograms, HeadlessFramesEndInTheEditionsPattern) {
     SCOPED_TRACE(edition.name);
     const std::string png = outputPath(std::string(edition.name) + "-frames.png");
     const int frames = 25;
-    ASSERT_EQ(run(edition.program, "--headless --frames " + std::to_string(frames) + " --screenshot '" + png + "'"), 0);
+    ASSERT_EQ(run(edition.program, "--test-pattern --headless --frames " + std::to_string(frames) + " --screenshot '" + png + "'"),
+              0);
     Picture picture;
     ASSERT_TRUE(load(png, picture));
     ASSERT_EQ(picture.width, edition.width);
@@ -86,6 +103,55 @@ TEST(EditionPrograms, HeadlessFramesEndInTheEditionsPattern) {
     EXPECT_EQ(picture.at(squareX - 4, laneY), edition.background);
     EXPECT_EQ(picture.at(squareX + 20, laneY), edition.background);
   }
+}
+
+// The start screens as the programs draw them, a few frames apart.
+TEST(EditionPrograms, TheGameShowsEachEditionsStartScreens) {
+  constexpr std::uint32_t kStage = 0x1F3B4D, kEmber = 0xE07A3F, kTrack = 0x14232E, kPaper = 0xF2EBDD;
+  struct Probe {
+    int x, y;
+    std::uint32_t colour;
+  };
+  struct Case {
+    const char* name;
+    const char* program;
+    int frames;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      // Half way: the loading bar is filled to the middle of its track.
+      {"web-loading", WEB_DESKTOP_PROGRAM, 50, {{4, 4, kStage}, {200, 340, kEmber}, {440, 340, kTrack}}},
+      // The button sits in the free middle of the loading clip, the full bar below it.
+      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {300, 240, kEmber}, {440, 340, kEmber}}},
+      {"android-splash", ANDROID_PROGRAM, 30, {{4, 4, kTrack}, {1330, 746, kTrack}}},
+      {"android-logo", ANDROID_PROGRAM, 90, {{4, 4, kPaper}, {1330, 746, kPaper}}},
+      {"android-loading", ANDROID_PROGRAM, 119, {{4, 4, kStage}, {667, 375, kTrack}}},
+      {"android-main-menu", ANDROID_PROGRAM, 130, {{4, 4, kPaper}, {1330, 746, kPaper}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = outputPath(std::string(c.name) + ".png");
+    ASSERT_EQ(run(c.program, "--headless --frames " + std::to_string(c.frames) + " --screenshot '" + png + "'"), 0);
+    Picture picture;
+    ASSERT_TRUE(load(png, picture));
+    for (const Probe& p : c.probes)
+      EXPECT_EQ(picture.at(p.x, p.y), p.colour) << "at " << p.x << "," << p.y;
+  }
+}
+
+TEST(EditionPrograms, TheAndroidEditionPrintsTheStartupTraceWhenTheGameStarts) {
+  const std::string trace = outputPath("android-trace.txt");
+  const std::string before = outputPath("android-trace-before.txt");
+  ASSERT_EQ(runKeepingTrace(ANDROID_PROGRAM, "--headless --frames 118", before), 0);
+  EXPECT_EQ(readText(before).find("Start: Morvanis ("), std::string::npos);
+  ASSERT_EQ(runKeepingTrace(ANDROID_PROGRAM, "--headless --frames 125", trace), 0);
+  const std::string text = readText(trace);
+  // The fake clock of a headless run starts at 2020-01-01 00:00 UTC.
+  EXPECT_NE(text.find("Start: Morvanis ("), std::string::npos);
+  EXPECT_NE(text.find("\nCONFIG::develop, false\n"), std::string::npos);
+  EXPECT_NE(text.find("\nCONFIG::android, true\n"), std::string::npos);
+  EXPECT_NE(text.find("\nCONFIG::preloader, false\n"), std::string::npos);
+  EXPECT_NE(text.find("\nAsset Count: 6 (0MB)\n"), std::string::npos);
 }
 
 TEST(EditionPrograms, TheStageSizeCanBeChosen) {

@@ -164,6 +164,22 @@ TEST(Body, ShapesMoveWithinAndBetweenBodies) {
   shape->rotate(kPi / 2);
   EXPECT_NEAR(shape->bounds().left, 95, 1e-9);
   EXPECT_NEAR(shape->bounds().top, 0, 1e-9);
+
+  // All shapes of one body into another, in order, keeping their coordinates.
+  auto c = Body::create(BodyType::Dynamic, {0, 100});
+  std::vector<std::shared_ptr<Shape>> three = {Shape::box(10, 10, {-20, 0}), Shape::circle(5, {0, 0}),
+                                               Shape::box(10, 10, {20, 0})};
+  for (auto& s : three) c->addShape(s);
+  c->setSpace(&space);
+  b->moveShapesTo(*c);
+  c->moveShapesTo(*b);
+  EXPECT_TRUE(c->shapes().empty());
+  std::vector<std::shared_ptr<Shape>> expected = {three[0], three[1], three[2], shape};
+  EXPECT_EQ(b->shapes(), expected);
+  EXPECT_NEAR(three[2]->bounds().left, 115, 1e-9);
+  EXPECT_DOUBLE_EQ(c->mass(), 0);
+  EXPECT_NEAR(b->mass(), 300 + 25 * kPi, 1e-9);
+  EXPECT_TRUE(space.bodiesUnderPoint({80, 0}).size() == 1);
 }
 
 TEST(Body, LocalAndWorldPoints) {

@@ -159,11 +159,20 @@ TEST(Joints, BreakListenersRunByPrecedence) {
   BreakListener high([&](const std::shared_ptr<Joint>&) { order += "high "; }, 5);
   BreakListener later([&](const std::shared_ptr<Joint>&) { order += "later "; }, 5);
   BreakListener elsewhere([&](const std::shared_ptr<Joint>&) { order += "elsewhere "; }, 9);
+  // A listener may end itself while it hears the break, and still finish.
+  std::unique_ptr<BreakListener> once;
+  once = std::make_unique<BreakListener>(
+      [&, tag = std::string("once, then gone ")](const std::shared_ptr<Joint>&) {
+        once.reset();
+        order += tag;
+      },
+      7);
+  once->setSpace(r.space.get());
   low.setSpace(r.space.get());
   high.setSpace(r.space.get());
   later.setSpace(r.space.get());
   for (int i = 0; i < 10; ++i) r.space->step(kDt);
-  EXPECT_EQ(order, "high later low ");
+  EXPECT_EQ(order, "once, then gone high later low ");
 }
 
 TEST(Joints, RatiosScaleTheFirstBody) {

@@ -134,6 +134,28 @@ TEST(Contacts, RestingStackSummaries) {
   EXPECT_TRUE(upper->touchingBodies(ContactKind::Collision).empty());
 }
 
+TEST(Contacts, OnlyPairsThatCanMoveCollide) {
+  struct Case { BodyType a, b; bool sensor; bool collides; bool senses; };
+  const Case cases[] = {
+      {BodyType::Dynamic, BodyType::Static, false, true, false},
+      {BodyType::Dynamic, BodyType::Kinematic, false, true, false},
+      {BodyType::Kinematic, BodyType::Static, false, false, false},
+      {BodyType::Kinematic, BodyType::Kinematic, false, false, false},
+      {BodyType::Kinematic, BodyType::Static, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.a) << " on " << static_cast<int>(c.b) << " sensor " << c.sensor);
+    Space space;
+    auto a = add(space, {0, 0}, Shape::box(10, 10), c.a);
+    auto b = add(space, {4, 0}, Shape::box(10, 10), c.b);
+    a->shapes()[0]->setSensor(c.sensor);
+    space.step(kDt);
+    EXPECT_EQ(a->isTouching(ContactKind::Collision), c.collides);
+    EXPECT_EQ(b->isTouching(ContactKind::Collision), c.collides);
+    EXPECT_EQ(a->isTouching(ContactKind::Sensor), c.senses);
+  }
+}
+
 TEST(Contacts, SleepingOnlyWhenAsked) {
   for (double idle : {defaults::kInfinity, 0.25}) {
     SCOPED_TRACE(idle);

@@ -209,6 +209,30 @@ TEST_F(GameSaveFileTest, TheTwoPuzzleMaterialsEndInOrder) {
   }
 }
 
+TEST_F(GameSaveFileTest, AMaterialFileWithoutItsListStillEndsLoading) {
+  // The list missing, or something else in its place: neither reading nor
+  // writing the file back can work, and loading ends all the same.
+  for (const Value& list : {Value(), Value(5)}) {
+    SCOPED_TRACE(list.toText());
+    trace.clear();
+    EmbedTable table = storeTable(list);
+    GameSaveFile gsf(GameSaveFile::Setup{&table, fastJobs()});
+    double fraction = 0;
+    for (int poll = 0; poll < 4; ++poll) fraction = gsf.updateLoading();
+    EXPECT_EQ(fraction, 1);
+    EXPECT_FALSE(gsf.isLoadingFailed()) << gsf.getLoadingError();
+    auto ml = gsf.getMaterialList();
+    ASSERT_EQ(ml->getMaterialCount(), 2);
+    EXPECT_EQ(ml->getMaterialNameByIndex(0), "MorvanePart1");
+    EXPECT_EQ(ml->getMaterialNameByIndex(1), "MorvanePart1_Snap");
+    auto lines = withoutSliceLines(trace.lines());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("error: the material file cannot be read", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("error: the material file cannot be written", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "Asset Count: 6 (0MB)");
+  }
+}
+
 TEST_F(GameSaveFileTest, AFailingJobIsTracedOnceAndLoadingStops) {
   EmbedTable table = storeTable(Value::array(), "Level5Parts");
   GameSaveFile gsf(GameSaveFile::Setup{&table, slowJobs()});

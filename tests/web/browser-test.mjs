@@ -1,7 +1,9 @@
 // Serves the browser build on 127.0.0.1, opens it in headless Chromium and
-// checks that the canvas shows the web edition's test pattern, that frames
-// advance, that pointer and keyboard input reach the program, and that the
-// page logs no error.
+// checks the game's start: the loading bar, the play button, the click that
+// starts the game and the main menu; then the same page with a slowly served
+// data package, whose real byte counts the bar follows; and, with the
+// backend's test pattern, that frames advance, that pointer and keyboard
+// input reach the program at their positions. The page must log no error.
 //
 //   node browser-test.mjs <folder with index.html and morvanis-web.js>
 import http from 'node:http';
@@ -14,6 +16,18 @@ const root = path.resolve(process.argv[2] || '.');
 const chromiumPath = process.env.MORVANIS_CHROMIUM || '/usr/bin/chromium';
 const W = 640, H = 480;
 const BACKGROUND = 0x1e3a8a;
+// The game's start screens.
+const STAGE = 0x1f3b4d, EMBER = 0xe07a3f, PAPER = 0xf2ebdd;
+// The loading bar's fill runs along this row between these columns.
+const BAR_Y = 340, BAR_LEFT = 158, BAR_RIGHT = 482;
+// The stand-in data package: its size and how it is served, in pieces.
+const PACKAGE_SIZE = 96 * 1024, PACKAGE_PIECES = 8, PACKAGE_PAUSE_MS = 500;
+let packageDone = 0;  // when the last piece went out
+let piecesSent = 0;
+// The package starts to flow once the test has seen the loading screen, so a
+// slow start of the program cannot hide the bar's progress.
+let releasePackage;
+const packageGate = new Promise((resolve) => { releasePackage = resolve; });
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream' };
@@ -21,6 +35,27 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 function serve() {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    if (name === '/with-package.html') {
+      // The real page, pointed at a data package.
+      const page = fs.readFileSync(path.join(root, 'index.html'), 'utf8')
+        .replace('<meta name="morvanis-data" content="">', '<meta name="morvanis-data" content="slow-package.data">');
+      res.writeHead(200, { 'Content-Type': 'text/html' }).end(page);
+      return;
+    }
+    if (name === '/slow-package.data') {
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': PACKAGE_SIZE });
+      const piece = Buffer.alloc(PACKAGE_SIZE / PACKAGE_PIECES, 7);
+      let sent = 0;
+      const next = () => {
+        res.write(piece);
+        piecesSent = ++sent;
+        if (sent < PACKAGE_PIECES) { setTimeout(next, PACKAGE_PAUSE_MS); return; }
+        packageDone = Date.now();
+        res.end();
+      };
+      packageGate.then(() => setTimeout(next, PACKAGE_PAUSE_MS));
+      return;
+    }
     const file = path.join(root, name === '/' ? 'index.html' : name);
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end();
@@ -98,7 +133,7 @@ async function main() {
     throw new Error(`no browser build in ${root}`);
   }
   const server = await serve();
-  const address = `http://127.0.0.1:${server.address().port}/index.html`;
+  const base = `http://127.0.0.1:${server.address().port}`;
   const browser = await chromium.launch({
     executablePath: chromiumPath,
     headless: true,
@@ -107,89 +142,145 @@ async function main() {
   });
   const errors = [];
   try {
-    const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
-    page.on('pageerror', (e) => errors.push(String(e)));
-    page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
-    // The page names a data package (as a build with separate data will):
-    // the loader must stream it and hand the program all of its bytes.
-    const probe = Buffer.alloc(300000, 7);
-    await page.route('**/index.html', async (route) => {
-      const response = await route.fetch();
-      const body = (await response.text()).replace(
-        '<meta name="morvanis-data" content="">', '<meta name="morvanis-data" content="probe.data">');
-      await route.fulfill({ response, body });
-    });
-    await page.route('**/probe.data', (route) => route.fulfill({
-      status: 200, body: probe, headers: { 'Content-Type': 'application/octet-stream' } }));
-    await page.goto(address);
-    const canvas = page.locator('#canvas');
-
-    // Waits (up to 20 s) until the canvas picture passes `test`.
-    const shot = async () => decodePng(await canvas.screenshot());
-    const waitFor = async (test) => {
-      let picture = null;
-      for (let i = 0; i < 100; ++i) {
-        picture = await shot();
-        if (picture.width === W && picture.height === H && test(picture)) return [true, picture];
-        await page.waitForTimeout(200);
-      }
-      return [false, picture];
+    const open = async (address) => {
+      const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
+      const log = [];
+      page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); else log.push(m.text()); });
+      page.on('pageerror', (e) => errors.push(String(e)));
+      page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+      await page.goto(base + address);
+      const canvas = page.locator('#canvas');
+      const shot = async () => decodePng(await canvas.screenshot());
+      // Waits (up to 20 s) until the canvas picture passes `test`.
+      const waitFor = async (test) => {
+        let picture = null;
+        for (let i = 0; i < 100; ++i) {
+          picture = await shot();
+          if (picture.width === W && picture.height === H && test(picture)) return [true, picture];
+          await page.waitForTimeout(200);
+        }
+        return [false, picture];
+      };
+      return { page, canvas, log, shot, waitFor };
     };
-
-    const [shown, first] = await waitFor((p) => near(p.at(2, 2), BACKGROUND));
-    check('the canvas shows the web pattern', shown,
-          first ? `${first.width}x${first.height}, corner ${hex(first.at(2, 2))}` : 'no picture');
-    if (shown) {
-      const [arrived, data] = await waitFor((p) => near(p.at(W - 20, 8), 0x00ffff));
-      check('the data package reaches the program whole', arrived, `pixel ${hex(data.at(W - 20, 8))}`);
-      const bars = [[W / 16, 0xffffff], [W * 3 / 16, 0xffff00], [W * 11 / 16, 0xff0000], [W * 15 / 16, 0x000000]];
-      const wrong = bars.filter(([x, c]) => !near(first.at(x, H / 4), c));
-      check('the colour bars are in place', wrong.length === 0,
-            wrong.map(([x]) => `x=${x}: ${hex(first.at(x, H / 4))}`).join(', '));
-
-      const lane = (p) => { let s = ''; for (let x = 0; x < W; x += 4) s += near(p.at(x, H * 5 / 8 + 8), 0xffffff) ? '1' : '0'; return s; };
-      const before = lane(first);
-      const [moved] = await waitFor((p) => lane(p) !== before);
-      check('frames advance', moved);
-
-      const box = await canvas.boundingBox();
-      await page.mouse.move(box.x + 100, box.y + 400);
-      await page.mouse.down();
-      const [pressed, down] = await waitFor((p) => near(p.at(100, 400), 0xffffff));
-      check('a press reaches the program at its position', pressed, `pixel ${hex(down.at(100, 400))}`);
-      await page.mouse.up();
-      const [released, up] = await waitFor((p) => near(p.at(100, 400), 0xff8000));
-      check('a release reaches the program', released, `pixel ${hex(up.at(100, 400))}`);
-      // The click was the gesture that lets the page start sound.
-      const [sounding, audio] = await waitFor((p) => near(p.at(W - 8, 8), 0x00c000));
-      check('the audio device pulls from the program', sounding, `pixel ${hex(audio.at(W - 8, 8))}`);
-
-      await page.keyboard.down('KeyA');
-      // Key code 65 draws a strip 260 pixels long along the bottom.
-      const [keyed, key] = await waitFor((p) => near(p.at(255, H - 2), 0xffff00) && near(p.at(265, H - 2), BACKGROUND));
-      check('a key press arrives with its desktop key code', keyed,
-            `pixels ${hex(key.at(255, H - 2))} ${hex(key.at(265, H - 2))}`);
-      await page.keyboard.up('KeyA');
-
-      // A tap is the same pointer: it ends released where the finger lifted.
-      await page.touchscreen.tap(box.x + 500, box.y + 420);
-      const [tapped, tap] = await waitFor((p) => near(p.at(500, 420), 0xff8000));
-      check('a touch reaches the program at its position', tapped, `pixel ${hex(tap.at(500, 420))}`);
-
-      // The window losing and regaining focus (the app's deactivate and activate).
-      await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
-      const [blurred, blur] = await waitFor((p) => near(p.at(320, 10), 0x808080));
-      check('losing the focus reaches the program', blurred, `pixel ${hex(blur.at(320, 10))}`);
-      await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
-      const [focused, focus] = await waitFor((p) => near(p.at(320, 10), BACKGROUND));
-      check('regaining the focus reaches the program', focused, `pixel ${hex(focus.at(320, 10))}`);
-    }
+    await checkGame(await open('/index.html'));
+    await checkPackage(await open('/with-package.html'));
+    await checkPattern(await open('/index.html?arg=--test-pattern'));
   } finally {
     await browser.close();
     server.close();
   }
   check('the page logged no error', errors.length === 0, errors.join(' | '));
+}
+
+// The share of the loading bar that is filled.
+function barShare(p) {
+  let filled = 0;
+  for (let x = BAR_LEFT; x <= BAR_RIGHT; ++x) if (near(p.at(x, BAR_Y), EMBER)) ++filled;
+  return filled / (BAR_RIGHT - BAR_LEFT + 1);
+}
+// The play button covers the bar's middle.
+const playButton = (p) => near(p.at(300, BAR_Y), EMBER) && near(p.at(340, 260), EMBER);
+
+async function checkGame({ page, canvas, log, waitFor }) {
+  const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE));
+  check('the loading screen shows', loading, first ? `corner ${hex(first.at(4, 4))}` : 'no picture');
+  if (!loading) return;
+  const [rising] = await waitFor((p) => barShare(p) > 0.2 && !playButton(p));
+  check('the loading bar rises', rising);
+  const [button, shown] = await waitFor(playButton);
+  check('the play button shows once the bar is full', button, `pixel ${hex(shown.at(300, BAR_Y))}`);
+  if (!button) return;
+
+  const box = await canvas.boundingBox();
+  await page.mouse.click(box.x + 320, box.y + 240);
+  const [menu, after] = await waitFor((p) => near(p.at(4, 4), PAPER) && near(p.at(W - 4, H - 4), PAPER));
+  check('the click on the play button starts the game and reaches the main menu', menu,
+        `corner ${hex(after.at(4, 4))}`);
+  check('the start-up trace is printed', log.some((l) => l.startsWith('Start: Morvanis (')) &&
+        log.includes('CONFIG::preloader, true') && log.includes('CONFIG::android, false'), log.slice(0, 5).join(' | '));
+  check('the loading ran through the store', log.includes('Asset Count: 6 (0MB)'));
+  await page.close();
+}
+
+async function checkPackage({ page, shot, waitFor }) {
+  const [loading] = await waitFor((p) => near(p.at(4, 4), STAGE));
+  check('the page with a data package shows the loading screen', loading);
+  releasePackage();
+  if (!loading) return;
+  // While the package arrives the bar follows its byte counts, short of full,
+  // and no play button shows.
+  const shares = [];
+  let early = false, ahead = false;
+  while (!packageDone) {
+    const sent = piecesSent / PACKAGE_PIECES;
+    const p = await shot();
+    if (playButton(p)) early = true;
+    const share = barShare(p);
+    // The bar shows at most what had arrived when the picture was taken.
+    if (share > Math.max(sent, piecesSent / PACKAGE_PIECES) + 0.02) ahead = true;
+    shares.push(share);
+    await page.waitForTimeout(150);
+  }
+  const partial = shares.filter((v) => v > 0.05 && v < 0.9);
+  const shown = shares.map((v) => v.toFixed(2)).join(' ');
+  check('the bar shows the share downloaded', partial.length > 0, shown);
+  check('the bar never runs ahead of the download', !ahead, shown);
+  check('the bar only rises', shares.every((v, i) => i === 0 || v >= shares[i - 1] - 0.01), shown);
+  check('no play button before the package is whole', !early);
+  const [button] = await waitFor(playButton);
+  check('the play button shows once the package is whole', button);
+  await page.close();
+}
+
+async function checkPattern({ page, canvas, waitFor }) {
+  const [shown, first] = await waitFor((p) => near(p.at(2, 2), BACKGROUND));
+  check('the canvas shows the web pattern', shown,
+        first ? `${first.width}x${first.height}, corner ${hex(first.at(2, 2))}` : 'no picture');
+  if (shown) {
+    const bars = [[W / 16, 0xffffff], [W * 3 / 16, 0xffff00], [W * 11 / 16, 0xff0000], [W * 15 / 16, 0x000000]];
+    const wrong = bars.filter(([x, c]) => !near(first.at(x, H / 4), c));
+    check('the colour bars are in place', wrong.length === 0,
+          wrong.map(([x]) => `x=${x}: ${hex(first.at(x, H / 4))}`).join(', '));
+
+    const lane = (p) => { let s = ''; for (let x = 0; x < W; x += 4) s += near(p.at(x, H * 5 / 8 + 8), 0xffffff) ? '1' : '0'; return s; };
+    const before = lane(first);
+    const [moved] = await waitFor((p) => lane(p) !== before);
+    check('frames advance', moved);
+
+    const box = await canvas.boundingBox();
+    await page.mouse.move(box.x + 100, box.y + 400);
+    await page.mouse.down();
+    const [pressed, down] = await waitFor((p) => near(p.at(100, 400), 0xffffff));
+    check('a press reaches the program at its position', pressed, `pixel ${hex(down.at(100, 400))}`);
+    // The click was the gesture that lets the page start sound.
+    const [sounding, audio] = await waitFor((p) => near(p.at(W - 8, 8), 0x00c000));
+    check('the audio device pulls from the program', sounding, `pixel ${hex(audio.at(W - 8, 8))}`);
+    await page.mouse.up();
+    const [released, up] = await waitFor((p) => near(p.at(100, 400), 0xff8000));
+    check('a release reaches the program', released, `pixel ${hex(up.at(100, 400))}`);
+
+    // A tap is the same pointer: it ends released where the finger lifted.
+    await page.touchscreen.tap(box.x + 500, box.y + 420);
+    const [tapped, tap] = await waitFor((p) => near(p.at(500, 420), 0xff8000));
+    check('a touch reaches the program at its position', tapped, `pixel ${hex(tap.at(500, 420))}`);
+
+    // The window losing and regaining focus (the app's deactivate and activate).
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    const [blurred, blur] = await waitFor((p) => near(p.at(320, 10), 0x808080));
+    check('losing the focus reaches the program', blurred, `pixel ${hex(blur.at(320, 10))}`);
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    const [focused, focus] = await waitFor((p) => near(p.at(320, 10), BACKGROUND));
+    check('regaining the focus reaches the program', focused, `pixel ${hex(focus.at(320, 10))}`);
+
+    await page.keyboard.down('KeyA');
+    // Key code 65 draws a strip 260 pixels long along the bottom.
+    const [keyed, key] = await waitFor((p) => near(p.at(255, H - 2), 0xffff00) && near(p.at(265, H - 2), BACKGROUND));
+    check('a key press arrives with its desktop key code', keyed,
+          `pixels ${hex(key.at(255, H - 2))} ${hex(key.at(265, H - 2))}`);
+    await page.keyboard.up('KeyA');
+  }
+  await page.close();
 }
 
 main().catch((e) => { check('the browser test ran', false, e.stack || String(e)); }).finally(() => {

@@ -109,6 +109,25 @@ ClipperLib::Paths clip(ClipperLib::ClipType type, const ClipperLib::Paths& a, co
 
 }  // namespace
 
+std::vector<SolveStep> solveOrder(const DecodedLevel& level) {
+  std::vector<SolveStep> steps;
+  if (level.root < 0) return steps;
+  std::vector<bool> seen(level.bodies.size(), false);
+  seen[level.root] = true;
+  std::vector<int> order{level.root};
+  for (size_t k = 0; k < order.size(); ++k)
+    for (const DecodedJoint& j : level.joints) {
+      const int a = level.find(j.body1), b = level.find(j.body2);
+      if (a < 0 || b < 0) continue;
+      const int other = a == order[k] ? b : (b == order[k] ? a : -1);
+      if (other < 0 || seen[other]) continue;
+      seen[other] = true;
+      order.push_back(other);
+      steps.push_back({other, order[k], j.anchor1});
+    }
+  return steps;
+}
+
 DecodedLevel decodeLevel(int slot, const Tree& partsFile, const Tree& startFile, const Tree& worldFile,
                          std::vector<std::string>& problems) {
   DecodedLevel level;
@@ -383,44 +402,23 @@ void validateLevel(const DecodedLevel& level, std::vector<std::string>& problems
   // Geometric solve: from the root outwards, turn each part about its hinge
   // into place, carrying the parts below it along; each must then snap.
   {
-    std::vector<int> parentJoint(n, -1), order{level.root};
-    std::vector<bool> seen(n, false);
-    seen[level.root] = true;
-    for (size_t k = 0; k < order.size(); ++k)
-      for (size_t ji = 0; ji < level.joints.size(); ++ji) {
-        const auto& j = level.joints[ji];
-        const int a = level.find(j.body1), b = level.find(j.body2);
-        if (a < 0 || b < 0) continue;
-        const int other = a == order[k] ? b : (b == order[k] ? a : -1);
-        if (other < 0 || seen[other]) continue;
-        seen[other] = true;
-        parentJoint[other] = int(ji);
-        order.push_back(other);
-      }
+    const std::vector<SolveStep> steps = solveOrder(level);
+    std::vector<int> parentOf(n, -1);
+    for (const SolveStep& s : steps) parentOf[s.body] = s.parent;
     std::vector<Pose> pose = start;
-    std::vector<std::vector<int>> below(n);
-    for (int i : order)
-      if (parentJoint[i] >= 0) {
-        const auto& j = level.joints[parentJoint[i]];
-        const int parent = level.find(j.body1) == i ? level.find(j.body2) : level.find(j.body1);
-        for (int k = parent; ; ) {
-          below[k].push_back(i);
-          if (parentJoint[k] < 0) break;
-          const auto& jk = level.joints[parentJoint[k]];
-          k = level.find(jk.body1) == k ? level.find(jk.body2) : level.find(jk.body1);
-        }
-      }
-    for (int i : order) {
-      if (parentJoint[i] < 0) continue;
-      const Vec2 pivot = level.joints[parentJoint[i]].anchor1;
-      if (distance(pose[i].apply(pivot), pivot) > kJointTolerance) {
+    for (const SolveStep& s : steps) {
+      const int i = s.body;
+      if (distance(pose[i].apply(s.pivot), pose[s.parent].apply(s.pivot)) > kJointTolerance) {
         q.add("part '" + bodies[i].uid + "' cannot be turned into place about its hinge");
         break;
       }
-      // The turn that undoes the part's pose, applied to it and its subtree.
+      // The turn that undoes the part's pose, applied to it and everything below it.
       const Pose undo{-pose[i].angle, Vec2{} - rotate(pose[i].offset, -pose[i].angle)};
-      pose[i] = undo.after(pose[i]);
-      for (int k : below[i]) pose[k] = undo.after(pose[k]);
+      for (size_t k = 0; k < n; ++k) {
+        int up = int(k);
+        while (up >= 0 && up != i) up = parentOf[up];
+        if (up == i) pose[k] = undo.after(pose[k]);
+      }
       const double d = distance(pose[i].apply(bodies[i].centre), bodies[i].centre);
       if (d > kSnapDistance || std::fabs(wrap(pose[i].angle)) > kSnapAngle)
         q.add("part '" + bodies[i].uid + "' does not snap once turned into place");

@@ -43,6 +43,16 @@ struct DecodedLevel {
   int find(const std::string& uid) const;
 };
 
+// The order a player solves a level in: from the root outwards, each movable
+// part after its parent, with the hinge it turns about. The physics
+// play-through drags each body to its solved pose in this order.
+struct SolveStep {
+  int body = -1;    // index into DecodedLevel::bodies
+  int parent = -1;
+  Vec2 pivot;       // solved pose, scene units
+};
+std::vector<SolveStep> solveOrder(const DecodedLevel& level);
+
 // Reads one level out of its decoded files; problems go to `problems`,
 // prefixed with the item name, and what can be read is returned.
 DecodedLevel decodeLevel(int slot, const Tree& parts, const Tree& starts, const Tree& worldObjects,

@@ -343,9 +343,13 @@ void DisplayObjectContainer::detach(int index, bool notify) {
   if (Stage* s = dynamic_cast<Stage*>(root())) s->childLeft(*child);
 }
 
-void DisplayObjectContainer::onStageChanged(bool added) {
+void DisplayObject::onStageChanged(bool added) {
   Event e(added ? Event::ADDED_TO_STAGE : Event::REMOVED_FROM_STAGE, false);
   dispatchEvent(e);
+}
+
+void DisplayObjectContainer::onStageChanged(bool added) {
+  DisplayObject::onStageChanged(added);
   auto snapshot = children_;
   for (auto& c : snapshot)
     if (c->parent_ == this) c->onStageChanged(added);

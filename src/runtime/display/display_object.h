@@ -123,7 +123,10 @@ class DisplayObject : public EventDispatcher {
   bool isOnStage() const { return stage() != nullptr; }
 
   // Pointer input. Shapes and bitmaps never take the pointer themselves;
-  // their content counts for the nearest container above them.
+  // their content counts for the nearest container above them and hides
+  // what lies below. An object with mouse input off takes no pointer either,
+  // and lets it through to objects below it that do; only when none does
+  // does its content count for the container above.
   virtual bool isInteractive() const { return false; }
   bool mouseEnabled() const { return mouseEnabled_; }
   void setMouseEnabled(bool v) { mouseEnabled_ = v; }
@@ -162,7 +165,8 @@ class DisplayObject : public EventDispatcher {
   friend class DisplayObjectContainer;
   friend class Sprite;
   friend class Stage;
-  virtual void onStageChanged(bool /*added*/) {}
+  // Tells the object (and, for containers, its subtree) that it joined or left the stage.
+  virtual void onStageChanged(bool added);
 
  private:
   // The unit x axis turns by skewY, the unit y axis by skewX.

@@ -11,27 +11,30 @@ namespace rt {
 
 namespace {
 
-enum class Hit { Miss, Content, Target };
+enum class Hit { Miss, Content, Passive, Target };
 
-// Finds what takes the pointer at global point g within o. Content means
-// something is drawn there that takes no pointer itself (a shape, a bitmap,
-// an object with mouse input off): it counts for the nearest container above
-// that takes the pointer, ultimately the stage. A sprite with a hit area
-// takes the pointer only over that area and lets it through elsewhere.
+// Finds what takes the pointer at global point g within o.
+// - Content: something is drawn there that takes no pointer itself (a shape,
+//   a bitmap). It stops the search and counts for the nearest container above
+//   that takes the pointer, ultimately the stage.
+// - Passive: content of an object with mouse input off. It counts for a
+//   container above only when nothing under it takes the pointer, so a label
+//   or an overlay with mouse input off lets presses through to what lies below.
+// A sprite with a hit area takes the pointer only over that area and lets it
+// through elsewhere.
 Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
   if (!o.visible() || o.isMask() || o.isHitArea()) return Hit::Miss;
   if (!o.maskAllows(g)) return Hit::Miss;
   auto* c = dynamic_cast<DisplayObjectContainer*>(&o);
   if (!c) {
     if (!o.hitsContent(o.globalToLocal(g), true)) return Hit::Miss;
-    if (o.isInteractive() && o.mouseEnabled()) {
-      out = &o;
-      return Hit::Target;
-    }
-    return Hit::Content;
+    if (!o.isInteractive()) return Hit::Content;
+    if (!o.mouseEnabled()) return Hit::Passive;
+    out = &o;
+    return Hit::Target;
   }
   auto claim = [&]() {
-    if (!c->mouseEnabled()) return Hit::Content;
+    if (!c->mouseEnabled()) return Hit::Passive;
     out = c;
     return Hit::Target;
   };
@@ -53,17 +56,21 @@ Hit findHit(DisplayObject& o, const Point& g, DisplayObject*& out) {
     }
     return Hit::Miss;
   }
+  bool passive = false;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     DisplayObject* inner = nullptr;
     Hit h = findHit(**it, g, inner);
-    if (h == Hit::Miss) continue;
-    if (h == Hit::Target && c->mouseChildren()) {
+    if (h == Hit::Target) {
+      if (!c->mouseChildren()) return claim();
       out = inner;
       return Hit::Target;
     }
-    return claim();
+    if (h == Hit::Content && c->mouseEnabled()) return claim();
+    // Content of a container that takes no pointer, or of a child with mouse
+    // input off: look further down first.
+    if (h != Hit::Miss) passive = true;
   }
-  if (c->hitsContent(c->globalToLocal(g), true)) return claim();
+  if (passive || c->hitsContent(c->globalToLocal(g), true)) return claim();
   return Hit::Miss;
 }
 
@@ -118,8 +125,8 @@ DisplayObject* Stage::pointerTargetAt(double x, double y) {
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     DisplayObject* out = nullptr;
     Hit h = findHit(**it, g, out);
-    if (h == Hit::Target && mouseChildren()) return out;
-    if (h != Hit::Miss) return this;
+    if (h == Hit::Target) return mouseChildren() ? out : this;
+    if (h == Hit::Content) return this;
   }
   return this;
 }

@@ -110,6 +110,15 @@ TEST(Transforms, MatrixRoundTripAndPoints) {
   Point back = s->globalToLocal(g);
   EXPECT_NEAR(back.x, 1, 1e-12);
   EXPECT_NEAR(back.y, 0, 1e-12);
+
+  // The pointer in an object's own coordinates follows the stage's pointer.
+  EXPECT_EQ(s->mouseX(), 0);  // off the stage
+  auto stage = Stage::create(200, 200);
+  stage->addChild(root);
+  stage->handlePointerMove(110, 52);
+  EXPECT_NEAR(s->mouseX(), 1, 1e-12);
+  EXPECT_NEAR(s->mouseY(), 0, 1e-12);
+  EXPECT_NEAR(root->mouseX(), 100, 1e-12);
 }
 
 TEST(Bounds, Table) {

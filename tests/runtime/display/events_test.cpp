@@ -8,6 +8,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/stage_host.h"
+#include "runtime/display/text_field.h"
 
 using namespace rt;
 
@@ -123,23 +124,30 @@ TEST(EventDispatch, EnterFrameReachesObjectsOffStageInOrder) {
 TEST(EventDispatch, AddedAndRemovedFromStage) {
   auto stage = Stage::create(100, 100);
   auto parent = Sprite::create(), child = Sprite::create();
+  auto leaf = Shape::create();  // not a container: it must hear the events too
   parent->setName("parent");
   child->setName("child");
+  leaf->setName("leaf");
   parent->addChild(child);
+  child->addChild(leaf);
   Log log;
-  listen(log, {parent, child}, {Event::ADDED_TO_STAGE, Event::REMOVED_FROM_STAGE});
+  listen(log, {parent, child, leaf}, {Event::ADDED_TO_STAGE, Event::REMOVED_FROM_STAGE});
   stage->addChild(parent);
-  EXPECT_EQ(log, (Log{"addedToStage@parent", "addedToStage@child"}));
+  EXPECT_EQ(log, (Log{"addedToStage@parent", "addedToStage@child", "addedToStage@leaf"}));
   log.clear();
   // Moving within the stage is a removal and an addition.
   auto other = stage->add(Sprite::create());
   other->addChild(parent);
-  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child", "addedToStage@parent",
-                      "addedToStage@child"}));
+  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child", "removedFromStage@leaf",
+                      "addedToStage@parent", "addedToStage@child", "addedToStage@leaf"}));
   log.clear();
   other->removeChild(parent);
-  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child"}));
+  EXPECT_EQ(log, (Log{"removedFromStage@parent", "removedFromStage@child", "removedFromStage@leaf"}));
   EXPECT_EQ(child->stage(), nullptr);
+  log.clear();
+  // A leaf added straight to the stage.
+  stage->addChild(leaf);
+  EXPECT_EQ(log, (Log{"addedToStage@leaf"}));
 }
 
 TEST(PointerRouting, PressAndReleaseOrder) {
@@ -186,11 +194,45 @@ TEST(PointerRouting, TargetRules) {
       {"disabled child counts for its container", [](Sprite&, Sprite&, Sprite& c) { c.setMouseEnabled(false); },
        "b"},
       {"content nobody claims goes to the stage",
-       [](Sprite&, Sprite& b, Sprite& c) {
+       [](Sprite& a, Sprite& b, Sprite& c) {
+         a.setMouseEnabled(false);
          b.setMouseEnabled(false);
          c.setMouseEnabled(false);
        },
        "stage"},
+      {"objects with mouse input off let the pointer through to what lies below",
+       [](Sprite&, Sprite& b, Sprite& c) {
+         b.setMouseEnabled(false);
+         c.setMouseEnabled(false);
+       },
+       "a"},
+      {"an overlay with mouse input off for itself and its children lets it through",
+       [](Sprite&, Sprite& b, Sprite&) {
+         b.setMouseEnabled(false);
+         b.setMouseChildren(false);
+       },
+       "a"},
+      {"a label with mouse input off lets a sibling below be pressed",
+       [](Sprite&, Sprite& b, Sprite& c) {
+         c.setVisible(false);
+         b.addChildAt(box(0, 0, 20, 20, "knob"), 0);
+         auto label = TextField::create();
+         label->setName("label");
+         label->setWidth(40);
+         label->setHeight(18);
+         label->setPosition(0, 5);
+         label->setMouseEnabled(false);
+         b.addChild(label);
+       },
+       "knob"},
+      {"a drawn shape above a child hides it",
+       [](Sprite&, Sprite& b, Sprite&) {
+         auto cover = Shape::create();
+         cover->graphics().beginFill(0);
+         cover->graphics().drawRect(0, 0, 40, 40);
+         b.addChild(cover);
+       },
+       "b"},
       {"a disabled container's pointer children still take it",
        [](Sprite&, Sprite& b, Sprite&) { b.setMouseEnabled(false); }, "child"},
       {"an empty hit area catches nothing",

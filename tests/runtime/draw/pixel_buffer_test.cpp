@@ -122,3 +122,36 @@ TEST(PixelBuffer, ColorTransformOfARectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PixelBuffer, ColorTransformMatchesTheStraightColourRule) {
+  // Whatever shortcut the premultiplied pixels take, the result is the
+  // straight colour's own: value x multiplier + offset, clamped.
+  const rt::ColorTransform transforms[] = {
+      {1, 1, 1, 0.5, 0, 0, 0, 0},          // alpha only
+      {0.5, 0.25, 1, 1, 0, 0, 0, 0},       // colour multipliers
+      {1, 1, 1, 1, 76, 76, 76, 0},         // brightening
+      {1, 1, 1, 1, -200, 30, 0, 0},        // darkening one channel
+      {1.5, 2, 0.5, 0.6, 10, -10, 40, 20}, // everything
+      {1, 1, 1, 1, 0, 0, 0, 128},          // transparent pixels gain alpha
+  };
+  for (const rt::ColorTransform& ct : transforms) {
+    PixelBuffer b(16, 16, true, 0);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) b.setPixel(x, y, (uint32_t(y * 17) << 24) | uint32_t(x * 0x0F1107));
+    PixelBuffer before(16, 16, true, 0);
+    before.copyPixels(b, b.rect(), {0, 0});
+    b.colorTransform(b.rect(), ct);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        uint32_t want = rt::premultiply(ct.apply(before.getPixel(x, y)));
+        uint32_t got = rt::premultiply(b.getPixel(x, y));
+        for (int s = 0; s < 32; s += 8)
+          ASSERT_NEAR(int((got >> s) & 255), int((want >> s) & 255), 2)
+              << "pixel " << x << "," << y << " channel " << s << " offsets " << ct.redOffset;
+      }
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 
+#include "draw_fixtures.h"
 #include "support/golden.h"
 
 namespace {
@@ -15,15 +16,7 @@ using rt::Path;
 using rt::PixelBuffer;
 using rt::SolidPaint;
 
-Path rect(double x, double y, double w, double h) {
-  Path p;
-  p.moveTo(x, y);
-  p.lineTo(x + w, y);
-  p.lineTo(x + w, y + h);
-  p.lineTo(x, y + h);
-  p.close();
-  return p;
-}
+Path rect(double x, double y, double w, double h) { return drawtest::rectPath(x, y, w, h); }
 
 uint32_t alphaAt(const PixelBuffer& b, int x, int y) { return b.getPixel(x, y) >> 24; }
 

@@ -1,0 +1,195 @@
+#include "art/StartupArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "build_config.h"
+#include "runtime/display/bitmap.h"
+#include "runtime/display/movie_clip.h"
+#include "runtime/display/registry.h"
+#include "runtime/display/render.h"
+#include "runtime/display/sprite.h"
+#include "runtime/display/text_field.h"
+#include "runtime/pixel_buffer.h"
+
+namespace art {
+namespace {
+
+constexpr uint32_t kInk = kStageColour;
+constexpr uint32_t kDeepInk = 0x14232E;
+constexpr uint32_t kPaper = 0xF2EBDD;
+constexpr uint32_t kEmber = 0xE07A3F;
+constexpr uint32_t kTeal = 0x3FA7A0;
+constexpr uint32_t kSand = 0xD9B44A;
+
+// A one-line text whose middle sits at (x, y).
+std::shared_ptr<rt::TextField> word(const std::string& text, double size, uint32_t colour, double x, double y,
+                                    bool bold = true) {
+  auto field = rt::TextField::create();
+  field->setDefaultTextFormat(rt::TextFormat("_sans", size, colour, bold));
+  field->setAutoSize(rt::TextFieldAutoSize::Left);
+  field->setSelectable(false);
+  field->setMouseEnabled(false);
+  field->setText(text);
+  field->setPosition(x - field->width() / 2, y - field->height() / 2);
+  return field;
+}
+
+std::shared_ptr<rt::Shape> roundBox(double x, double y, double w, double h, double corner, uint32_t fill,
+                                    double lineWidth = 0, uint32_t line = 0) {
+  auto shape = rt::Shape::create();
+  if (lineWidth > 0) shape->graphics().lineStyle(lineWidth, line);
+  shape->graphics().beginFill(fill);
+  shape->graphics().drawRoundRect(x, y, w, h, corner);
+  shape->graphics().endFill();
+  return shape;
+}
+
+// A fill bar whose origin is its left end, so its horizontal scale is the
+// share shown.
+std::shared_ptr<rt::MovieClip> fillBar(double length, double thickness, uint32_t colour) {
+  auto bar = rt::MovieClip::create();
+  bar->setName("bar");
+  bar->graphics().beginFill(colour);
+  bar->graphics().drawRect(0, -thickness / 2, length, thickness);
+  bar->graphics().endFill();
+  return bar;
+}
+
+// The web loading clip, drawn for the 960 x 640 reference screen around its
+// origin: the title above, the bar in its track and a caption below. The
+// middle stays free: the play button appears there while the clip is still
+// shown.
+std::shared_ptr<rt::DisplayObject> makePreloaderClip() {
+  constexpr double barY = 150;
+  auto clip = rt::MovieClip::create();
+  clip->addChild(word("MORVANIS", 76, kPaper, 0, -170));
+  clip->addChild(roundBox(-256, barY - 20, 512, 40, 40, kDeepInk, 3, kPaper));
+  auto bar = fillBar(488, 20, kEmber);
+  bar->setPosition(-244, barY);
+  clip->addChild(bar);
+  clip->addChild(word("loading", 26, kSand, 0, barY + 64, false));
+  return clip;
+}
+
+// The play button: a disc with a triangle, taking the pointer as one piece.
+std::shared_ptr<rt::DisplayObject> makePlayButton() {
+  auto button = rt::MovieClip::create();
+  auto& g = button->graphics();
+  g.lineStyle(6, kPaper);
+  g.beginFill(kEmber);
+  g.drawCircle(0, 0, 72);
+  g.endFill();
+  g.lineStyle();
+  g.beginFill(kPaper);
+  g.moveTo(-22, -36);
+  g.lineTo(38, 0);
+  g.lineTo(-22, 36);
+  g.lineTo(-22, -36);
+  g.endFill();
+  button->setMouseChildren(false);
+  return button;
+}
+
+// The game frame's loading bar, at its shown size around its origin.
+std::shared_ptr<rt::DisplayObject> makeProgressBar() {
+  auto clip = rt::MovieClip::create();
+  clip->addChild(roundBox(-154, -11, 308, 22, 22, kDeepInk, 2, kPaper));
+  auto bar = fillBar(296, 10, kTeal);
+  bar->setX(-148);
+  clip->addChild(bar);
+  return clip;
+}
+
+// A triangle of the logo's folded-paper mark.
+void fold(rt::Graphics& g, uint32_t colour, double u, double ax, double ay, double bx, double by, double cx,
+          double cy) {
+  g.beginFill(colour);
+  g.moveTo(ax * u, ay * u);
+  g.lineTo(bx * u, by * u);
+  g.lineTo(cx * u, cy * u);
+  g.lineTo(ax * u, ay * u);
+  g.endFill();
+}
+
+// The maker's logo: a folded-paper bird over the name, on paper.
+std::shared_ptr<rt::Sprite> kelmoLogo(int w, int h) {
+  const double u = std::min(w / 960.0, h / 640.0);
+  auto picture = rt::Sprite::create();
+  picture->graphics().beginFill(kPaper);
+  picture->graphics().drawRect(0, 0, w, h);
+  picture->graphics().endFill();
+  auto mark = rt::Shape::create();
+  auto& g = mark->graphics();
+  fold(g, kEmber, u, -150, 40, 0, -130, 0, 40);
+  fold(g, kTeal, u, 0, -130, 150, 40, 0, 40);
+  fold(g, kInk, u, -150, 40, 150, 40, 0, 110);
+  fold(g, kSand, u, 0, -130, 60, -170, 30, -95);
+  mark->setPosition(w / 2.0, h / 2.0 - 70 * u);
+  picture->addChild(mark);
+  picture->addChild(word("KELMO", 92 * u, kInk, w / 2.0, h / 2.0 + 140 * u));
+  picture->addChild(word("games that fold", 28 * u, kEmber, w / 2.0, h / 2.0 + 215 * u, false));
+  return picture;
+}
+
+// The publisher's splash: a planet with its ring, the name and "presents".
+std::shared_ptr<rt::Sprite> osvarSplash(int w, int h) {
+  const double u = std::min(w / 960.0, h / 640.0);
+  auto picture = rt::Sprite::create();
+  picture->graphics().beginFill(kDeepInk);
+  picture->graphics().drawRect(0, 0, w, h);
+  picture->graphics().endFill();
+  auto planet = rt::Shape::create();
+  auto& g = planet->graphics();
+  g.lineStyle(10 * u, kSand);
+  g.drawEllipse(-190 * u, -52 * u, 380 * u, 104 * u);
+  g.lineStyle();
+  g.beginFill(kTeal);
+  g.drawCircle(0, 0, 110 * u);
+  g.endFill();
+  g.beginFill(kPaper);
+  g.drawCircle(150 * u, -60 * u, 18 * u);
+  g.endFill();
+  planet->setPosition(w / 2.0, h / 2.0 - 80 * u);
+  picture->addChild(planet);
+  picture->addChild(word("OSVAR", 96 * u, kPaper, w / 2.0, h / 2.0 + 120 * u));
+  picture->addChild(word("presents", 30 * u, kSand, w / 2.0, h / 2.0 + 195 * u, false));
+  return picture;
+}
+
+// A picture of the screen size, drawn once on first use and shared by every
+// bitmap made of it.
+using Painter = std::shared_ptr<rt::Sprite> (*)(int, int);
+rt::Registry::DisplayFactory pictureClass(Painter paint, int w, int h) {
+  auto cache = std::make_shared<std::shared_ptr<rt::PixelBuffer>>();
+  return [paint, w, h, cache]() -> std::shared_ptr<rt::DisplayObject> {
+    if (!*cache) {
+      auto pixels = rt::PixelBuffer::create(w, h, false, 0xFF000000u);
+      rt::renderDisplayObject(*paint(w, h), *pixels);
+      *cache = pixels;
+    }
+    return rt::Bitmap::create(*cache, rt::PixelSnapping::Auto, true);
+  };
+}
+
+}  // namespace
+
+void registerStartupArt(rt::Registry& registry) {
+  if constexpr (CONFIG::preloader) {
+    registry.registerClass("MC_Preloader", makePreloaderClip);
+    registry.registerClass("BT_Next", makePlayButton);
+  }
+  registry.registerClass("MC_ProgressBar", makeProgressBar);
+  if constexpr (CONFIG::android) {
+    for (const PictureSize& size : kStartupPictureSizes) {
+      const std::string suffix = std::to_string(size.width) + "x" + std::to_string(size.height);
+      registry.registerClass("kelmoLogo_" + suffix, pictureClass(kelmoLogo, size.width, size.height));
+      registry.registerClass("splash_" + suffix, pictureClass(osvarSplash, size.width, size.height));
+    }
+  }
+}
+
+}  // namespace art

@@ -1,0 +1,29 @@
+// The start-up art, registered by class name: the web loading clip with its
+// bar and the play button, the game frame's progress bar, and the Android
+// edition's maker logos and publisher splashes, one picture per screen size
+// of the start-up table.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace rt {
+class Registry;
+}
+
+namespace art {
+
+// The screen sizes the logo and splash pictures are made for.
+struct PictureSize {
+  int width;
+  int height;
+};
+inline constexpr std::array<PictureSize, 7> kStartupPictureSizes = {
+    {{480, 320}, {960, 640}, {1024, 768}, {1136, 640}, {1334, 750}, {2048, 1536}, {2208, 1242}}};
+
+// The colours the start screens share; the stage takes kStageColour.
+inline constexpr unsigned kStageColour = 0x1F3B4D;
+
+void registerStartupArt(rt::Registry& registry);
+
+}  // namespace art

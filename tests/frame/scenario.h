@@ -1,0 +1,94 @@
+// One run of the program as the edition starts it: the game client on a
+// headless backend under the fake clock, stepped frame by frame, with
+// synthetic input delivered at the start of the next frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Global.h"
+#include "content/embedded_content.h"
+#include "app/Main.h"
+#include "app/frame/GameClient.h"
+#include "app/frame/PhysicsGame.h"
+#include "game/MorvaneSounds.h"
+#include "game/OsvarWrapper.h"
+#include "game/PondraWrapper.h"
+#include "game/PortalNetworkClient.h"
+#include "game/TallyoWrapper.h"
+#include "runtime/backend/sdl_backend.h"
+#include "runtime/display/registry.h"
+#include "store/EmbedTables.h"
+
+// The built-in files are decoded in place, once per run; each scenario is a
+// run of its own, so it gets the compiled-in bytes afresh.
+inline EmbedTable freshTable(const char* className, std::span<const content::EmbeddedFile> files) {
+  std::vector<std::pair<std::string, codec::Bytes>> members;
+  for (const auto& f : files) members.emplace_back(std::string(f.member), codec::Bytes(f.data, f.data + f.size));
+  return EmbedTable(className, std::move(members));
+}
+
+struct ScenarioOptions {
+  int width = 640;
+  int height = 480;
+  double dpi = 96;
+  GameClient::Download download = GameClient::Download::completeAtStart;
+};
+
+class Scenario {
+ public:
+  explicit Scenario(const ScenarioOptions& o = {}) {
+    Global::resetForTests();
+    MorvaneSounds::resetForTests();
+    OsvarWrapper::resetForTests();
+    PondraWrapper::resetForTests();
+    PortalNetworkClient::resetForTests();
+    TallyoWrapper::resetForTests();
+    rt::Registry::global().clear();
+    EmbedFiles::table() = freshTable("EmbedFiles", content::embeddedFiles());
+    EmbedLevelCompletionData::table() = freshTable("EmbedLevelCompletionData", content::levelCompletionData());
+    client = std::make_unique<GameClient>(o.width, o.height, o.download);
+    rt::BackendOptions b;
+    b.width = o.width;
+    b.height = o.height;
+    b.headless = true;
+    b.dpi = o.dpi;
+    backend = std::make_unique<rt::SdlBackend>(b, *client);
+  }
+  ~Scenario() {
+    backend.reset();
+    client.reset();
+  }
+
+  // Runs frames until `frame` frames have run in all.
+  void stepTo(int frame) { backend->step(frame - backend->framesRun()); }
+  void step(int frames = 1) { backend->step(frames); }
+  int frame() const { return backend->framesRun(); }
+
+  void click(int x, int y) {
+    backend->injectMouse(rt::PointerKind::move, x, y);
+    backend->injectMouse(rt::PointerKind::down, x, y);
+    backend->injectMouse(rt::PointerKind::up, x, y);
+  }
+  void move(int x, int y) { backend->injectMouse(rt::PointerKind::move, x, y); }
+  void focus(bool gained) { backend->injectFocus(gained); }
+
+  std::shared_ptr<Main> main() const { return client->main(); }
+  PhysicsGame* game() const {
+    auto m = main();
+    return m ? m->PG.get() : nullptr;
+  }
+  // The loading bar's fill, while it shows.
+  double loadingBar() const { return game()->getProgressBar()->getChildByName("bar")->scaleX(); }
+
+  std::unique_ptr<GameClient> client;
+  std::unique_ptr<rt::SdlBackend> backend;
+};
+
+// Lines of a trace from the first that starts with prefix on (empty when none does).
+inline std::vector<std::string> linesFrom(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(prefix, 0) == 0) return {lines.begin() + static_cast<long>(i), lines.end()};
+  return {};
+}

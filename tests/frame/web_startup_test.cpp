@@ -1,0 +1,262 @@
+// The web edition from its first frame: the loading bar, the play button,
+// the click that starts Main, the loading through the store and the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/AF.h"
+#include "app/frame/DebugFPS.h"
+#include "app/frame/Preloader.h"
+#include "game/MorvaneGame.h"
+#include "game/MorvaneMenu.h"
+#include "game/MorvaneWorld.h"
+#include "runtime/clock.h"
+#include "runtime/frame_tasks.h"
+#include "runtime/trace.h"
+#include "scenario.h"
+#include "store/GameSaveFile.h"
+#include "store/StartPoses.h"
+#include "world/PhysicsWorld.h"
+
+namespace {
+
+double bar(const Scenario& s) { return s.client->preloader()->preloaderBar->scaleX(); }
+bool buttonShown(const Scenario& s) { return s.client->preloader()->isPlayButtonShown(); }
+
+TEST(WebStartup, ACompleteDownloadFillsTheBarInFrame100AndShowsThePlayButtonInFrame144) {
+  Scenario s;
+  auto preloader = s.client->preloader();
+  ASSERT_TRUE(preloader);
+  EXPECT_EQ(preloader->preloader->x(), 320);
+  EXPECT_EQ(preloader->preloader->y(), 240);
+  EXPECT_DOUBLE_EQ(preloader->preloader->scaleX(), 2.0 / 3);
+  EXPECT_EQ(bar(s), 0);
+  s.stepTo(1);
+  EXPECT_DOUBLE_EQ(bar(s), 0.01);
+  s.stepTo(99);
+  EXPECT_LT(bar(s), 1);
+  s.stepTo(100);
+  EXPECT_EQ(bar(s), 1);
+  s.stepTo(143);
+  EXPECT_FALSE(buttonShown(s));
+  s.stepTo(144);
+  ASSERT_TRUE(buttonShown(s));
+  EXPECT_EQ(preloader->playbt->x(), 320);
+  EXPECT_EQ(preloader->playbt->y(), 240);
+  EXPECT_EQ(preloader->playbt->scaleX(), 0.75);
+  EXPECT_TRUE(preloader->playbt->buttonMode());
+  // Nothing starts without the click.
+  s.stepTo(300);
+  EXPECT_FALSE(s.main());
+  EXPECT_EQ(bar(s), 1);
+}
+
+TEST(WebStartup, TheBarFollowsThePageAndThePlayButtonWaitsForTheWholeDownload) {
+  // Frames at the target count in all, whether or not they follow one
+  // another: 30 frames at half way leave 15 for the full bar, and a long
+  // wait leaves none.
+  struct Case {
+    int completeBeforeFrame;
+    int framesFromFullBarToButton;
+  };
+  for (const Case& c : {Case{80, 14}, Case{300, 0}}) {
+    SCOPED_TRACE(c.completeBeforeFrame);
+    Scenario s({.download = GameClient::Download::reportedByPage});
+    rt::SdlBackend::postDownloadProgress(512, 1024);
+    s.stepTo(c.completeBeforeFrame - 1);
+    EXPECT_EQ(bar(s), 0.5);
+    EXPECT_FALSE(buttonShown(s));
+    rt::SdlBackend::postData(std::vector<std::uint8_t>(1024, 7));
+    while (bar(s) < 1 && s.frame() < 1000) {
+      EXPECT_FALSE(buttonShown(s));
+      s.step();
+    }
+    const int full = s.frame();
+    s.stepTo(full + c.framesFromFullBarToButton - 1);
+    if (c.framesFromFullBarToButton > 0) {
+      EXPECT_FALSE(buttonShown(s)) << s.frame();
+    }
+    s.stepTo(full + c.framesFromFullBarToButton);
+    EXPECT_TRUE(buttonShown(s)) << s.frame();
+  }
+}
+
+TEST(WebStartup, ADownloadErrorIsTracedAndTheScreenGoesOnWaiting) {
+  Scenario s({.download = GameClient::Download::reportedByPage});
+  rt::TraceCapture trace;
+  s.client->document()->reportError("cannot load the data package: HTTP 503");
+  EXPECT_EQ(trace.lines(), std::vector<std::string>{"cannot load the data package: HTTP 503"});
+  s.stepTo(200);
+  EXPECT_FALSE(buttonShown(s));
+  s.client->document()->reportComplete(10);
+  s.stepTo(300);
+  EXPECT_TRUE(buttonShown(s));
+}
+
+TEST(WebStartup, HoveringThePlayButtonBrightensItAndLeavingRemovesEveryFilter) {
+  Scenario s;
+  s.stepTo(144);
+  auto button = s.client->preloader()->playbt;
+  s.move(320, 240);
+  s.step();
+  ASSERT_EQ(button->filters().size(), 1u);
+  EXPECT_EQ(std::get<rt::ColorMatrixFilter>(button->filters()[0]), AF::getColorMatrixFilter(10, 10, 0, 0));
+  s.move(20, 20);
+  s.step();
+  EXPECT_TRUE(button->filters().empty());
+}
+
+TEST(WebStartup, ThePlayClickStartsMainWhichLoadsThroughTheStoreIntoTheMainMenu) {
+  Scenario s;
+  s.stepTo(144);
+  rt::TraceCapture trace;
+  s.click(320, 240);
+  s.step();  // frame 145: the click, then the first loading poll
+  auto preloader = s.client->preloader();
+  auto main = s.main();
+  ASSERT_TRUE(main);
+  EXPECT_EQ(preloader->numChildren(), 1);
+  EXPECT_EQ(Global::root, main);
+  ASSERT_TRUE(s.game());
+  EXPECT_EQ(s.client->stage()->frameRate(), 60);
+  EXPECT_EQ(Global::stageWidth, 640);
+  EXPECT_EQ(Global::stageHeight, 480);
+  EXPECT_EQ(Global::fingerRadius, std::max(5.0, 96 / 2.54 / 2));
+  EXPECT_EQ(TallyoWrapper::trackerIds(), std::vector<std::string>{TallyoWrapper::settings.kelmoWebPropertyId});
+  EXPECT_EQ(PortalNetworkClient::initCount(), 1);
+  EXPECT_EQ(PortalNetworkClient::getTitle(), "Morvanis");
+  // Once on the loading screen, once more when Main starts.
+  EXPECT_EQ(OsvarWrapper::initCount(), 2);
+
+  const auto startup = linesFrom(trace.lines(), "Start: Morvanis (");
+  ASSERT_GE(startup.size(), 20u);
+  EXPECT_EQ(startup[14], "CONFIG::android, false");
+  EXPECT_EQ(startup[17], "CONFIG::preloader, true");
+  EXPECT_EQ(startup[19], "");
+
+  // The bar lags one poll behind the work: all 12 picture jobs ran in the
+  // first poll, all 66 data loads in the second, the third finds both
+  // queues empty and the game is built in that frame.
+  EXPECT_EQ(s.loadingBar(), 0);
+  EXPECT_FALSE(s.game()->isInitialized());
+  s.step();
+  EXPECT_DOUBLE_EQ(s.loadingBar(), 12.0 / 78);
+  EXPECT_FALSE(s.game()->isInitialized());
+  s.step();
+  PhysicsGame& game = *s.game();
+  ASSERT_TRUE(game.isInitialized());
+  EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "Asset Count: 6 (0MB)"), 1);
+
+  // The bar and its background are gone; the stack stands on the root.
+  ASSERT_EQ(main->numChildren(), 1);
+  EXPECT_EQ(main->getChildAt(0), game.getGameContainer());
+  const std::vector<std::shared_ptr<rt::DisplayObject>> stack = {
+      game.getMenuContainerUnder(), game.getPhysicsContainer(), game.getMenuContainerOver(),
+      game.getDynamicMenuContainer(), game.getOsvarContainer()};
+  EXPECT_EQ(game.getGameContainer()->children(), stack);
+  EXPECT_FALSE(game.getMenuContainerUnder()->mouseEnabled());
+  EXPECT_FALSE(game.getMenuContainerOver()->mouseEnabled());
+  EXPECT_EQ(game.getOsvarContainer()->numChildren(), 0);
+  EXPECT_EQ(game.getDynamicMenuContainer()->numChildren(), 0);
+  EXPECT_EQ(Global::gameContainer, game.getGameContainer());
+  EXPECT_EQ(Global::dynamicMenuContainer, game.getDynamicMenuContainer());
+
+  EXPECT_EQ(game.getLayoutScale(), 1);
+  ASSERT_TRUE(game.PC && game.ZM);
+  EXPECT_EQ(game.PC->container, game.getPhysicsContainer());
+  EXPECT_EQ(game.ZM->PC, game.PC);
+  EXPECT_TRUE(game.ZM->isRunning());
+  EXPECT_TRUE(game.ZM->getMorvaneMenu()->isStartMenuShown());
+  EXPECT_TRUE(MorvaneSounds::isMusicAudible());
+
+  // Every built-in file came through the store; the puzzle's start poses too.
+  auto store = game.getGameSaveFile();
+  for (int slot : {0, 63}) EXPECT_TRUE(store->getLevelPartList(slot)->getRoot().get("partList").isList()) << slot;
+  EXPECT_TRUE(store->getWorldPartList(0)->getRoot().get("partList").isList());
+  auto materials = store->getMaterialList();
+  ASSERT_EQ(materials->getMaterialCount(), 2);
+  EXPECT_EQ(materials->getMaterialNameByIndex(0), "MorvanePart1");
+  EXPECT_EQ(materials->getMaterialNameByIndex(1), "MorvanePart1_Snap");
+  auto world = game.ZM->getMorvaneWord();
+  ASSERT_EQ(world->getStartPoseCount(), 64);
+  for (int slot : {0, 63}) EXPECT_TRUE(hasStartPoses(*world->getStartPoses(slot))) << slot;
+
+  // The controller's first step is in the next frame.
+  EXPECT_EQ(game.ZM->getUpdateCount(), 0);
+  s.step(3);
+  EXPECT_EQ(game.ZM->getUpdateCount(), 3);
+}
+
+TEST(WebStartup, EachLoadingPollReportsTheJobsFinishedBeforeIt) {
+  Scenario s;
+  s.stepTo(144);
+  s.click(320, 240);
+  // A clock that moves 31 ms at every reading: one job per slice.
+  double now = 0;
+  rt::setTimeSource([&now] { return now += 31; });
+  std::vector<double> bars;
+  while (!s.game() || !s.game()->isInitialized()) {
+    s.step();
+    ASSERT_LT(s.frame(), 400);
+    if (!s.game()->isInitialized()) bars.push_back(s.loadingBar());
+  }
+  ASSERT_EQ(bars.size(), 78u);
+  for (int i = 0; i < 78; ++i) EXPECT_DOUBLE_EQ(bars[i], i / 78.0) << "poll " << i;
+  rt::setTimeSource({});
+}
+
+TEST(WebStartup, FocusLossDoesNotPauseTheWebEdition) {
+  Scenario s;
+  s.stepTo(144);
+  s.click(320, 240);
+  s.stepTo(150);
+  auto& game = *s.game();
+  ASSERT_TRUE(game.isInitialized());
+  const int before = game.ZM->getUpdateCount();
+  s.focus(false);
+  s.step(5);
+  EXPECT_FALSE(game.gameDeactivated);
+  EXPECT_FALSE(game.ZM->isPaused());
+  EXPECT_EQ(game.ZM->getUpdateCount(), before + 5);
+  EXPECT_FALSE(MorvaneSounds::musicPaused);
+}
+
+TEST(WebStartup, WorkFinishedBetweenFramesReportsBeforeTheFramesHandlers) {
+  Scenario s;
+  s.step(1);
+  std::vector<std::string> order;
+  auto listener = s.client->stage()->addEventListener(
+      rt::Event::ENTER_FRAME, [&](rt::Event&) { order.push_back("frame"); });
+  rt::postToFrameLoop([&] { order.push_back("task"); });
+  s.step(1);
+  EXPECT_EQ(order, (std::vector<std::string>{"task", "frame"}));
+}
+
+TEST(DebugFPS, ShowsSixtyFromTheThirtyFirstFrameRenewedEveryThirtyFrames) {
+  auto stage = rt::Stage::create();
+  stage->setFrameRate(60);
+  double now = 0;
+  rt::setTimeSource([&now] { return now; });
+  DebugFPS readout(*stage);
+  const auto& field = readout.getField();
+  EXPECT_EQ(field->alpha(), 0.5);
+  EXPECT_FALSE(field->mouseEnabled());
+  std::vector<std::string> texts;
+  for (int frame = 1; frame <= 61; ++frame) {
+    stage->advanceFrame();
+    texts.push_back(field->text());
+    now += 1000.0 / 60;
+  }
+  // Frame 31 makes the first true value; it holds until frame 61 renews it.
+  for (int frame = 31; frame <= 61; ++frame) EXPECT_EQ(texts[frame - 1], "fps:60") << frame;
+  // A slower run shows the slower rate at the next renewal.
+  for (int frame = 62; frame <= 91; ++frame) {
+    stage->advanceFrame();
+    now += 1000.0 / 30;
+  }
+  EXPECT_EQ(field->text(), "fps:30");
+  rt::setTimeSource({});
+}
+
+}  // namespace
