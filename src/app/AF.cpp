@@ -8,6 +8,7 @@
 #include "codec/json.h"
 #include "runtime/clock.h"
 #include "runtime/numbers.h"
+#include "runtime/open_address.h"
 #include "runtime/trace.h"
 
 namespace {
@@ -246,3 +247,5 @@ void AF::resetStateForTests() {
   randomPools().clear();
   clearDebugDrawings();
 }
+
+void AF::openURL(std::string_view url) { rt::openAddress(url); }

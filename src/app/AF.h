@@ -209,6 +209,12 @@ class AF {
   static std::string getTuple(int32_t n);
   static double getLogX(double value, double base = 10);
 
+  // --- the platform ----------------------------------------------------------
+
+  // Opens the address in a new browser window ("_blank"). Only http and
+  // https addresses are opened; anything else is refused with a trace.
+  static void openURL(std::string_view url);
+
   // What an instance would print as.
   static std::string toString() { return "Additional Functions"; }
 

@@ -40,6 +40,9 @@ struct ScreenInfo {
 
 enum class PointerKind { down, up, move };
 
+// The pointer's look: the system arrow, or the hand over buttons.
+enum class CursorKind { arrow, hand };
+
 // A key press or release. keyCode is one of the classic desktop key codes
 // below; charCode is the character the key types (0 for keys that type none),
 // as the keyboard's layout and Shift give it.
@@ -71,6 +74,12 @@ class Host {
   virtual double nowMilliseconds() const = 0;
   // Ends the frame loop after the current frame.
   virtual void quit() = 0;
+  // Opens the address in the user's browser, a new window in the browser
+  // build. Callers go through rt::openAddress, which lets only web
+  // addresses through.
+  virtual void openAddress(std::string_view url) = 0;
+  // Shows the pointer as the kind given until the next call.
+  virtual void setCursor(CursorKind kind) = 0;
 };
 
 // The program the backend drives. Only frame() and framebuffer() are required.

@@ -9,6 +9,7 @@
 #include "app/AF.h"
 #include "runtime/clock.h"
 #include "runtime/trace.h"
+#include "support/recording_host.h"
 
 using codec::Value;
 
@@ -297,6 +298,54 @@ TEST(AFTexts, ObjectTreeOfACycleEnds) {
   AF::printObjectTree(loop, "loop");
   EXPECT_EQ(capture.lines(), (std::vector<std::string>{"loop=Object{", "   me=Object", "}"}));
   loop.remove("me");
+}
+
+// --- opening addresses ---------------------------------------------------------
+
+TEST(AFOpenURL, OnlyWebAddressesReachTheHostAsTheyAre) {
+  struct Case {
+    std::string url;
+    bool opens;
+  };
+  const std::vector<Case> cases = {
+      {"https://morvanis.test/more?game=1&from=menu", true},
+      {"HTTP://morvanis.test", true},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"ftp://morvanis.test/", false},
+      {"mailto:someone@morvanis.test", false},
+      {"httpx://morvanis.test", false},
+      {" https://morvanis.test", false},
+      {"https://morvanis.test/a b", false},
+      {"https://morvanis.test/\n--help", false},
+      {"https://", false},
+      {"http:///etc/passwd", false},
+      {"", false},
+  };
+  test::RecordingHost host;
+  test::HostedAddresses hosted(host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    host.opened.clear();
+    rt::TraceCapture trace;
+    AF::openURL(c.url);
+    if (c.opens) {
+      EXPECT_EQ(host.opened, std::vector<std::string>{c.url});
+      EXPECT_TRUE(trace.lines().empty());
+    } else {
+      EXPECT_TRUE(host.opened.empty());
+      ASSERT_EQ(trace.lines().size(), 1u);
+      EXPECT_EQ(trace.lines()[0].rfind("error: not opening", 0), 0u) << trace.lines()[0];
+      EXPECT_EQ(trace.lines()[0].find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(AFOpenURL, WithNothingHostingTheAddressIsOnlyTraced) {
+  ASSERT_EQ(rt::addressHost(), nullptr);
+  rt::TraceCapture trace;
+  AF::openURL("https://morvanis.test/");
+  EXPECT_EQ(trace.lines(), std::vector<std::string>{"open address (nothing hosting): https://morvanis.test/"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "runtime/backend/keymap.h"
 #include "runtime/error.h"
+#include "runtime/open_address.h"
 #include "runtime/trace.h"
 
 #ifdef __EMSCRIPTEN__
@@ -82,6 +83,8 @@ SdlBackend::SdlBackend(const BackendOptions& options, HostClient& client)
   }
   try {
     openWindow();
+    // Before the client starts, so it may open addresses from its first call.
+    setAddressHost(this);
     client_.start(*this);
     openAudio();
   } catch (...) {
@@ -93,6 +96,7 @@ SdlBackend::SdlBackend(const BackendOptions& options, HostClient& client)
 SdlBackend::~SdlBackend() { release(); }
 
 void SdlBackend::release() {
+  if (addressHost() == this) setAddressHost(nullptr);
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
   audioDevice_ = 0;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -101,6 +105,10 @@ void SdlBackend::release() {
   renderer_ = nullptr;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  for (SDL_Cursor** cursor : {&arrowCursor_, &handCursor_}) {
+    if (*cursor != nullptr) SDL_FreeCursor(*cursor);
+    *cursor = nullptr;
+  }
   SDL_Quit();
   // The headless drivers were this backend's choice, not the process's.
   if (options_.headless) {
@@ -189,6 +197,27 @@ double SdlBackend::nowMilliseconds() const {
   if (fakeClock_) return fakeNow_;
   using namespace std::chrono;
   return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void SdlBackend::openAddress(std::string_view url) {
+  const std::string address(url);
+  if (options_.headless) {
+    trace("open address: " + address);
+    return;
+  }
+  // SDL hands the address to the system's opener as one argument (natively)
+  // or to window.open with "_blank" (browser); no shell sees it.
+  if (SDL_OpenURL(address.c_str()) != 0) trace("error: cannot open " + address + ": " + SDL_GetError());
+}
+
+void SdlBackend::setCursor(CursorKind kind) {
+  cursor_ = kind;
+  if (options_.headless) return;  // the dummy driver has no cursors
+  const bool hand = kind == CursorKind::hand;
+  SDL_Cursor*& cursor = hand ? handCursor_ : arrowCursor_;
+  if (cursor == nullptr) cursor = SDL_CreateSystemCursor(hand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+  // A display without that cursor keeps the one it shows.
+  if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
 void SdlBackend::postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {

@@ -72,11 +72,16 @@ class SdlBackend final : public Host {
   // The picture the client handed over after its last frame.
   FrameView lastFrame() const { return lastFrame_; }
   bool audioOpen() const { return audioDevice_ != 0; }
+  // The pointer's look as last asked for.
+  CursorKind cursor() const { return cursor_; }
 
   // Host
   ScreenInfo screen() const override { return screen_; }
   double nowMilliseconds() const override;
   void quit() override { quit_ = true; }
+  // Headless runs open nothing: they trace the address instead.
+  void openAddress(std::string_view url) override;
+  void setCursor(CursorKind kind) override;
 
  private:
   void openWindow();
@@ -100,6 +105,10 @@ class SdlBackend final : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  // System cursors, made on first use.
+  SDL_Cursor* arrowCursor_ = nullptr;
+  SDL_Cursor* handCursor_ = nullptr;
+  CursorKind cursor_ = CursorKind::arrow;
   SDL_AudioDeviceID audioDevice_ = 0;
   AudioSource* audioSource_ = nullptr;
   int audioRate_ = 0;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/open_address.h"
+#include "runtime/trace.h"
+
 namespace {
 
 // Writes down every call as one line, prefixed by the number of frames run.
@@ -170,6 +173,22 @@ TEST(Backend, FramebufferMayChangeSizeOrBeMissing) {
   client.width = 0;
   backend.step(1);  // nothing to present: the frame still runs
   EXPECT_EQ(backend.framesRun(), 3);
+}
+
+TEST(Backend, OpensAddressesOnlyWhileItRuns) {
+  RecordingClient client;
+  {
+    rt::SdlBackend backend(headless(), client);
+    ASSERT_EQ(rt::addressHost(), &backend);
+    rt::TraceCapture trace;
+    EXPECT_TRUE(rt::openAddress("https://morvanis.test/levels"));
+    // Headless: traced, never handed to the system.
+    EXPECT_EQ(trace.lines(), std::vector<std::string>{"open address: https://morvanis.test/levels"});
+  }
+  EXPECT_EQ(rt::addressHost(), nullptr);
+  rt::TraceCapture trace;
+  EXPECT_FALSE(rt::openAddress("https://morvanis.test/levels"));
+  EXPECT_EQ(trace.lines(), std::vector<std::string>{"open address (nothing hosting): https://morvanis.test/levels"});
 }
 
 // The mixer is pulled on SDL's audio thread; it must never overlap a client
