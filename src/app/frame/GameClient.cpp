@@ -72,10 +72,19 @@ void GameClient::frame() {
   guarded([] { rt::runFrameTasks(); });
   guarded([&] { stage()->advanceFrame(); });
   stageHost.render();
+  updateCursor();
 }
 
 void GameClient::pointer(rt::PointerKind kind, double x, double y) {
   guarded([&] { stageHost.pointer(kind, x, y); });
+  updateCursor();
+}
+
+void GameClient::updateCursor() {
+  const rt::CursorKind wanted = stage()->showsHandCursor() ? rt::CursorKind::hand : rt::CursorKind::arrow;
+  if (wanted == cursorShown || stageHost.host() == nullptr) return;
+  cursorShown = wanted;
+  stageHost.host()->setCursor(wanted);
 }
 
 void GameClient::key(const rt::KeyEvent& event) {

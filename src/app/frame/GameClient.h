@@ -47,10 +47,13 @@ class GameClient : public rt::HostClient {
  private:
   template <class F>
   void guarded(F&& work);
+  // The hand over buttons, the arrow elsewhere; the host hears only changes.
+  void updateCursor();
 
   rt::StageHost stageHost;
   Download download;
   std::shared_ptr<DocumentLoad> documentLoad = DocumentLoad::create();
   std::shared_ptr<Preloader> preloader_;
   std::shared_ptr<Main> main_;
+  rt::CursorKind cursorShown = rt::CursorKind::arrow;
 };

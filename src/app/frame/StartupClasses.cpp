@@ -1,11 +1,21 @@
 #include "app/frame/StartupClasses.h"
 
+#include <functional>
+#include <string>
+
 #include "app/Main.h"
 #include "art/StartupArt.h"
 #include "game/GameClasses.h"
+#include "graphics/SaveFileOffer.h"
+#include "store/SaveFileList.h"
 
 void registerStartupClasses(rt::Registry& registry) {
   registry.registerClass("Main", [] { return Main::create(); });
   art::registerStartupArt(registry);
   registerGameClasses(registry);
+  // The store offers its files through the same dialog as the picture export.
+  SaveFileItem::setSaveDialog([](const codec::Bytes& bytes, const std::string& fileName,
+                                 std::function<void()> onComplete) {
+    SaveFileOffer::offer(bytes, fileName, onComplete);
+  });
 }

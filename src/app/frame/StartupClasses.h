@@ -1,6 +1,7 @@
 // Everything the start-up finds by name: "Main", the start-up art, the
 // game's sound facade and menu-art builder. Registered once, before the
-// first display object is made.
+// first display object is made; the store's save dialog is connected to the
+// platform's save-file offer at the same time.
 #pragma once
 
 #include <memory>
