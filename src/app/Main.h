@@ -14,6 +14,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/display/events.h"
+#include "runtime/display/movie_clip.h"
 #include "runtime/display/sprite.h"
 
 class PhysicsGame;
@@ -80,6 +81,25 @@ class Main : public rt::Sprite {
   void showOsvarSplash();
   void osvarSplashWait(rt::Event& event);
 
+  // Start screens that nothing shows. The web edition's portal intro: the
+  // clip playing at the middle under an invisible full-stage cover; the game
+  // starts when the clip nears its end. Empty in the Android edition.
+  void showIntro();
+  void updateIntro(rt::Event& event);
+  void introMouseClick(rt::MouseEvent& event);
+  // A wait of preloaderTime frames before the game starts, with loader
+  // shown in introContainer; per frame once registered (nothing does).
+  void preloaderWait(rt::Event& event);
+
+  double preloaderTime = 221;
+  std::shared_ptr<rt::Sprite> introContainer;
+  // Whatever it shows is dropped when the wait ends.
+  std::shared_ptr<rt::Sprite> loader;
+  std::shared_ptr<rt::Sprite> introClick;
+  std::shared_ptr<rt::MovieClip> intro;
+  // preloaderWait's enter-frame listener, for whoever registers it.
+  rt::ListenerHandle preloaderWaitListener;
+
   // The focus pause (registered by the Android edition only).
   void activate(rt::Event& event);
   void activateByMouseDown(rt::Event& event);
@@ -95,6 +115,8 @@ class Main : public rt::Sprite {
   bool gameStarted = false;
   rt::ListenerHandle addedToStageListener;
   rt::ListenerHandle splashListener;
+  rt::ListenerHandle introFrameListener;
+  rt::ListenerHandle introClickListener;
   rt::ListenerHandle deactivateListener;
   rt::ListenerHandle activateListener;
   rt::ListenerHandle mouseDownListener;

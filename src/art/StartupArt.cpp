@@ -104,6 +104,43 @@ std::shared_ptr<rt::DisplayObject> makeProgressBar() {
   return clip;
 }
 
+// The portal's intro, a short timeline around its origin: a ring opens, nine
+// tiles drop in one after another and the name fades up. The start-up ends
+// it a few frames before its last.
+constexpr int kIntroFrames = 30;
+
+std::shared_ptr<rt::DisplayObject> makeIntroClip() {
+  auto clip = rt::MovieClip::create();
+  clip->setTotalFrames(kIntroFrames);
+  clip->placeOnFrames(roundBox(-280, -180, 560, 360, 36, kDeepInk), 1, kIntroFrames);
+
+  auto ring = rt::Shape::create();
+  ring->graphics().lineStyle(14, kTeal);
+  ring->graphics().drawCircle(0, 0, 120);
+  clip->placeOnFrames(ring, 1, kIntroFrames);
+  for (int f = 1; f <= kIntroFrames; ++f) {
+    const double t = std::min(1.0, f / 12.0);
+    clip->setPose(*ring, f, rt::Matrix::scaling(0.2 + 0.8 * t, 0.2 + 0.8 * t), t);
+  }
+
+  for (int i = 0; i < 9; ++i) {
+    const double x = (i % 3 - 1) * 52.0, y = (i / 3 - 1) * 52.0;
+    auto tile = roundBox(-20, -20, 40, 40, 10, i % 2 == 0 ? kEmber : kSand);
+    const int first = 4 + 2 * i;
+    clip->placeOnFrames(tile, first, kIntroFrames);
+    for (int f = first; f <= kIntroFrames; ++f) {
+      const double drop = std::max(0.0, 1.0 - (f - first) / 3.0);
+      clip->setPose(*tile, f, rt::Matrix::translation(x, y - 40 * drop), 1 - drop);
+    }
+  }
+
+  auto name = word("Q9", 64, kPaper, 0, 150);
+  const rt::Matrix at = name->transformMatrix();
+  clip->placeOnFrames(name, 18, kIntroFrames);
+  for (int f = 18; f <= kIntroFrames; ++f) clip->setPose(*name, f, at, std::min(1.0, (f - 17) / 6.0));
+  return clip;
+}
+
 // A triangle of the logo's folded-paper mark.
 void fold(rt::Graphics& g, uint32_t colour, double u, double ax, double ay, double bx, double by, double cx,
           double cy) {
@@ -183,6 +220,7 @@ void registerStartupArt(rt::Registry& registry) {
     registry.registerClass("BT_Next", makePlayButton);
   }
   registry.registerClass("MC_ProgressBar", makeProgressBar);
+  if constexpr (!CONFIG::android) registry.registerClass("Q9splashscreen", makeIntroClip);
   if constexpr (CONFIG::android) {
     for (const PictureSize& size : kStartupPictureSizes) {
       const std::string suffix = std::to_string(size.width) + "x" + std::to_string(size.height);

@@ -1,7 +1,7 @@
 // The start-up art, registered by class name: the web loading clip with its
-// bar and the play button, the game frame's progress bar, and the Android
-// edition's maker logos and publisher splashes, one picture per screen size
-// of the start-up table.
+// bar and the play button, the portal's intro clip (web), the game frame's
+// progress bar, and the Android edition's maker logos and publisher
+// splashes, one picture per screen size of the start-up table.
 #pragma once
 
 #include <array>

@@ -233,6 +233,75 @@ TEST(WebStartup, WorkFinishedBetweenFramesReportsBeforeTheFramesHandlers) {
   EXPECT_EQ(order, (std::vector<std::string>{"task", "frame"}));
 }
 
+// Main's start screens that nothing shows, run on a Main of their own that
+// has not started the game.
+std::shared_ptr<Main> idleMainOnStage(Scenario& s) {
+  auto main = std::make_shared<Main>();
+  s.client->stage()->addChild(main);
+  return main;
+}
+
+TEST(WebStartup, TheIntroClipStartsTheGameFourFramesBeforeItsEnd) {
+  Scenario s({.width = 800, .height = 600});
+  Global::stageWidth = 800;
+  Global::stageHeight = 600;
+  auto main = idleMainOnStage(s);
+  main->showIntro();
+  auto intro = main->intro;
+  auto cover = main->introClick;
+  ASSERT_TRUE(intro && cover);
+  EXPECT_EQ(intro->totalFrames(), 30);
+  EXPECT_TRUE(intro->isPlaying());
+  EXPECT_EQ(intro->x(), 425);
+  EXPECT_EQ(intro->y(), 300);
+  EXPECT_DOUBLE_EQ(intro->scaleX(), 0.75 * 1.25);
+  EXPECT_DOUBLE_EQ(intro->scaleY(), 0.75 * 1.25);
+  ASSERT_EQ(main->numChildren(), 2);
+  EXPECT_EQ(main->getChildAt(1), cover);  // over the clip
+  EXPECT_EQ(cover->alpha(), 0);
+  EXPECT_EQ(cover->width(), 800);
+  EXPECT_EQ(cover->height(), 600);
+  s.move(5, 5);
+  s.step(25);
+  EXPECT_EQ(s.backend->cursor(), rt::CursorKind::hand);
+  EXPECT_EQ(intro->currentFrame(), 26);
+  EXPECT_FALSE(main->isGameStarted());
+  EXPECT_EQ(main->numChildren(), 2);
+  s.step();  // frame 27 is above 30 - 4
+  EXPECT_TRUE(main->isGameStarted());
+  EXPECT_TRUE(main->PG);
+  EXPECT_FALSE(intro->isPlaying());
+  EXPECT_EQ(intro->parent(), nullptr);
+  EXPECT_EQ(cover->parent(), nullptr);
+  EXPECT_EQ(s.backend->cursor(), rt::CursorKind::arrow);
+}
+
+TEST(WebStartup, ThePreloaderWaitStartsTheGameInIts221stFrameAndDropsTheLoader) {
+  Scenario s;
+  auto main = idleMainOnStage(s);
+  main->introContainer = rt::Sprite::create();
+  main->loader = rt::Sprite::create();
+  main->loader->addChild(rt::Sprite::create());
+  main->introContainer->addChild(main->loader);
+  main->addChild(main->introContainer);
+  Main* m = main.get();
+  main->preloaderWaitListener =
+      main->addEventListener(rt::Event::ENTER_FRAME, [m](rt::Event& e) { m->preloaderWait(e); });
+  EXPECT_EQ(main->preloaderTime, 221);
+  s.step(220);
+  EXPECT_EQ(main->preloaderTime, 1);
+  EXPECT_FALSE(main->isGameStarted());
+  EXPECT_EQ(main->introContainer->parent(), main.get());
+  s.step();
+  EXPECT_TRUE(main->isGameStarted());
+  EXPECT_TRUE(main->PG);
+  EXPECT_EQ(main->introContainer->parent(), nullptr);
+  EXPECT_EQ(main->loader->parent(), nullptr);
+  EXPECT_EQ(main->loader->numChildren(), 0);
+  s.step(5);  // no longer listening
+  EXPECT_EQ(main->preloaderTime, 0);
+}
+
 TEST(DebugFPS, ShowsSixtyFromTheThirtyFirstFrameRenewedEveryThirtyFrames) {
   auto stage = rt::Stage::create();
   stage->setFrameRate(60);

@@ -1,5 +1,6 @@
 // Main's start-up: the stage, the screen fields of Global, the services,
-// the Android splash and logo, the game frame and the focus pause.
+// the Android splash and logo, the game frame and the focus pause, and the
+// start screens that nothing shows.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -36,8 +37,8 @@ std::shared_ptr<Main> Main::create() {
 Main::Main() = default;
 
 Main::~Main() {
-  for (auto* handle :
-       {&addedToStageListener, &splashListener, &deactivateListener, &activateListener, &mouseDownListener})
+  for (auto* handle : {&addedToStageListener, &splashListener, &introFrameListener, &introClickListener,
+                       &preloaderWaitListener, &deactivateListener, &activateListener, &mouseDownListener})
     handle->remove();
 }
 
@@ -148,6 +149,54 @@ void Main::osvarSplashWait(rt::Event&) {
   if (kelmoLogoWaitTime > 0) return;
   if (kelmoLogoBitmap && kelmoLogoBitmap->parent() == this) removeChild(*kelmoLogoBitmap);
   splashListener.remove();
+  initGame();
+}
+
+void Main::showIntro() {
+  if constexpr (!CONFIG::android) {
+    const double W = Global::stageWidth, H = Global::stageHeight;
+    intro = createStartupArt<rt::MovieClip>("Q9splashscreen");
+    intro->setPosition(W / 2 + 25, H / 2);
+    intro->setScale(0.75 * std::min(W / 640, H / 480));
+    intro->play();
+    addChild(intro);
+    introFrameListener = intro->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event& e) { updateIntro(e); });
+
+    rt::Stage* stage = this->stage();
+    const double stageW = stage ? stage->stageWidth() : W, stageH = stage ? stage->stageHeight() : H;
+    introClick = rt::Sprite::create();
+    introClick->graphics().beginFill(0x000000);
+    introClick->graphics().drawRect(0, 0, stageW, stageH);
+    introClick->graphics().endFill();
+    introClick->setAlpha(0);
+    introClick->setButtonMode(true);
+    introClick->setUseHandCursor(true);
+    addChild(introClick);
+    if (OsvarWrapper::isSplashScreenClickable())
+      introClickListener =
+          introClick->on<rt::MouseEvent>(rt::MouseEvent::CLICK, [this](rt::MouseEvent& e) { introMouseClick(e); });
+  }
+}
+
+void Main::updateIntro(rt::Event&) {
+  if (!intro || intro->currentFrame() <= intro->totalFrames() - 4) return;
+  intro->stop();
+  if (intro->parent() == this) removeChild(*intro);
+  if (introClick && introClick->parent() == this) removeChild(*introClick);
+  introFrameListener.remove();
+  introClickListener.remove();
+  initGame();
+}
+
+void Main::introMouseClick(rt::MouseEvent&) {}
+
+void Main::preloaderWait(rt::Event&) {
+  --preloaderTime;
+  if (preloaderTime > 0) return;
+  preloaderWaitListener.remove();
+  if (introContainer && loader && loader->parent() == introContainer.get()) introContainer->removeChild(*loader);
+  if (introContainer && introContainer->parent() == this) removeChild(*introContainer);
+  if (loader) loader->removeChildren();
   initGame();
 }
 
