@@ -158,8 +158,8 @@ async function main() {
   });
   const errors = [];
   try {
-    // expected: the console errors this page's case calls for, as patterns;
-    // each one seen is kept in the page's `expected` list instead.
+    // expectedErrors: patterns of the console errors this page's case calls
+    // for; those seen go to the page's `expected` list instead of failing.
     const open = async (address, expectedErrors = []) => {
       const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
       const log = [], expected = [];
