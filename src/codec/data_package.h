@@ -8,7 +8,7 @@
 //   count      u32      number of entries
 //   count entries, each:
 //     name length  u16  1 .. 1024
-//     name         the file's name (any bytes but NUL; unique in the package)
+//     name         the file's name (printable ASCII; unique in the package)
 //     data length  u32
 //     data
 //   checksum   u32      CRC-32 (zlib's) of every byte before it
