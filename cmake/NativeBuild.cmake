@@ -4,18 +4,18 @@
 # morvanis_web_inputs first and then sets it here.
 if(EMSCRIPTEN)
   set(MORVANIS_NATIVE_BUILD_DIR "" CACHE PATH "Native build tree whose generated files this build takes")
-  if(MORVANIS_NATIVE_BUILD_DIR AND NOT MORVANIS_CONTENT_DIR)
+  if(MORVANIS_NATIVE_BUILD_DIR AND NOT MORVANIS_DATA_PACKAGE)
     get_filename_component(_native "${MORVANIS_NATIVE_BUILD_DIR}" ABSOLUTE)
     if(NOT EXISTS ${_native}/CMakeCache.txt)
       message(FATAL_ERROR "MORVANIS_NATIVE_BUILD_DIR ${_native} is not a configured native build tree")
     endif()
-    # The native tree records where its content pipeline writes the data files.
-    load_cache(${_native} READ_WITH_PREFIX _native_ MORVANIS_CONTENT_GENERATED_DIR)
+    # The native tree records where its content build writes the data package.
+    load_cache(${_native} READ_WITH_PREFIX _native_ MORVANIS_DATA_PACKAGE_FILE)
     # FORCE only replaces an empty entry (an earlier configure may have left
-    # one); a folder given by hand stays.
-    if(_native_MORVANIS_CONTENT_GENERATED_DIR)
-      set(MORVANIS_CONTENT_DIR ${_native_MORVANIS_CONTENT_GENERATED_DIR} CACHE PATH
-          "Folder of already generated built-in data files (skips the level compiler)" FORCE)
+    # one); a file given by hand stays.
+    if(_native_MORVANIS_DATA_PACKAGE_FILE)
+      set(MORVANIS_DATA_PACKAGE ${_native_MORVANIS_DATA_PACKAGE_FILE} CACHE FILEPATH
+          "The data package the page downloads (made by a native build)" FORCE)
     endif()
   endif()
 endif()
@@ -27,7 +27,7 @@ function(morvanis_add_web_inputs_target)
     return()
   endif()
   add_custom_target(morvanis_web_inputs)
-  if(TARGET morvanis_content)
-    add_dependencies(morvanis_web_inputs morvanis_content)
+  if(TARGET morvanis_data_package)
+    add_dependencies(morvanis_web_inputs morvanis_data_package)
   endif()
 endfunction()

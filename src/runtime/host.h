@@ -105,8 +105,10 @@ class HostClient {
   // Download of the program's data package (browser). Progress comes in
   // byte counts, total 0 while unknown. dataArrived hands over the whole
   // package once it is complete; the bytes stay valid only during the call.
+  // downloadFailed says why the package cannot arrive.
   virtual void downloadProgress(std::uint64_t /*bytesLoaded*/, std::uint64_t /*bytesTotal*/) {}
   virtual void dataArrived(const std::uint8_t* /*bytes*/, std::size_t /*size*/) {}
+  virtual void downloadFailed(std::string_view /*reason*/) {}
 
   // The sound to play, or none. Read once, after start().
   virtual AudioSource* audio() { return nullptr; }

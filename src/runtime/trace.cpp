@@ -11,8 +11,12 @@ namespace {
 
 void defaultSink(std::string_view line) {
 #ifdef __EMSCRIPTEN__
+  // Errors show as the console's errors, so that the page's tests see them.
   std::string text(line);
-  EM_ASM({ console.log(UTF8ToString($0)); }, text.c_str());
+  if (line.starts_with("error: "))
+    EM_ASM({ console.error(UTF8ToString($0)); }, text.c_str());
+  else
+    EM_ASM({ console.log(UTF8ToString($0)); }, text.c_str());
 #else
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fputc('\n', stderr);

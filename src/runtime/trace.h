@@ -1,6 +1,6 @@
 // The debug trace: every diagnostic of the program goes here and nowhere
-// else. Natively it writes to stderr, in the browser to the console; tests
-// install a capturing sink.
+// else. Natively it writes to stderr, in the browser to the console (lines
+// that begin "error: " as errors); tests install a capturing sink.
 #pragma once
 
 #include <functional>

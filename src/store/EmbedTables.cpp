@@ -3,13 +3,30 @@
 #include <span>
 
 #include "content/embedded_content.h"
+#include "runtime/error.h"
 
 namespace {
 
-std::vector<std::pair<std::string, codec::Bytes>> copyOf(std::span<const content::EmbeddedFile> files) {
-  std::vector<std::pair<std::string, codec::Bytes>> members;
+using Members = std::vector<std::pair<std::string, codec::Bytes>>;
+
+// Files without compiled-in bytes (the browser build) wait for the package.
+Members copyOf(std::span<const content::EmbeddedFile> files) {
+  Members members;
   members.reserve(files.size());
-  for (const auto& f : files) members.emplace_back(std::string(f.member), codec::Bytes(f.data, f.data + f.size));
+  for (const auto& f : files)
+    if (f.data) members.emplace_back(std::string(f.member), codec::Bytes(f.data, f.data + f.size));
+  return members;
+}
+
+Members fromPackage(std::span<const content::EmbeddedFile> files, const codec::DataPackage& package) {
+  Members members;
+  members.reserve(files.size());
+  for (const auto& f : files) {
+    const std::string name = std::string(f.item) + ".sol";
+    const codec::DataPackageEntry* entry = package.find(name);
+    if (!entry) throw rt::Error("data package: " + name + " is missing");
+    members.emplace_back(std::string(f.member), codec::Bytes(entry->bytes.begin(), entry->bytes.end()));
+  }
   return members;
 }
 
@@ -42,4 +59,12 @@ EmbedTable& EmbedFiles::table() {
 EmbedTable& EmbedLevelCompletionData::table() {
   static EmbedTable t("EmbedLevelCompletionData", copyOf(content::levelCompletionData()));
   return t;
+}
+
+void fillEmbedTablesFromPackage(const codec::DataPackage& package) {
+  // Both tables are made before either is replaced, so a missing file changes nothing.
+  EmbedTable files("EmbedFiles", fromPackage(content::embeddedFiles(), package));
+  EmbedTable poses("EmbedLevelCompletionData", fromPackage(content::levelCompletionData(), package));
+  EmbedFiles::table() = std::move(files);
+  EmbedLevelCompletionData::table() = std::move(poses);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec/bytes.h"
+#include "codec/data_package.h"
 
 class EmbedTable {
  public:
@@ -39,3 +40,9 @@ class EmbedLevelCompletionData {
   EmbedLevelCompletionData() = delete;
   static EmbedTable& table();
 };
+
+// The browser edition carries only the files' names; their bytes come in the
+// data package, one entry per file (item + ".sol"). Refills both tables from
+// it. Throws rt::Error naming the first file the package lacks, leaving both
+// tables as they were.
+void fillEmbedTablesFromPackage(const codec::DataPackage& package);

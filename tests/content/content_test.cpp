@@ -1,11 +1,12 @@
 // The built-in content as the build made it: every file decodes and passes
-// every rule, the embedded tables hold exactly the 130 items, and compiling
-// is deterministic.
+// every rule, the embedded tables and the data package hold exactly the 130
+// items, and compiling is deterministic.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "codec/data_package.h"
 #include "content/embedded_content.h"
 #include "levelkit/blob.h"
 #include "levelkit/emit.h"
@@ -45,6 +46,21 @@ TEST(BuiltInContent, EmbeddedTablesHoldExactlyTheItems) {
   EXPECT_EQ(content::findEmbeddedFile("Embed_Level7Parts_Data")->item, "Level7Parts");
   EXPECT_EQ(content::findEmbeddedFile("Embed_Level0Init_Data")->item, "Level0Init");
   EXPECT_EQ(content::findEmbeddedFile("Embed_Level64Parts_Data"), nullptr);
+}
+
+TEST(BuiltInContent, TheDataPackageHoldsExactlyTheEmbeddedFiles) {
+  const auto bytes = readFile(MORVANIS_DATA_PACKAGE_FILE);
+  const codec::DataPackage package(bytes);
+  size_t count = 0;
+  for (const auto table : {content::embeddedFiles(), content::levelCompletionData()})
+    for (const auto& f : table) {
+      const auto* entry = package.find(std::string(f.item) + ".sol");
+      ASSERT_NE(entry, nullptr) << f.item;
+      ASSERT_EQ(entry->bytes.size(), f.size) << f.item;
+      EXPECT_TRUE(std::equal(entry->bytes.begin(), entry->bytes.end(), f.data)) << f.item;
+      ++count;
+    }
+  EXPECT_EQ(package.entries().size(), count);
 }
 
 TEST(BuiltInContent, CompilingIsDeterministic) {

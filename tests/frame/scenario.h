@@ -3,6 +3,7 @@
 // synthetic input delivered at the start of the next frame.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/Main.h"
 #include "app/frame/GameClient.h"
 #include "app/frame/PhysicsGame.h"
+#include "codec/data_package.h"
 #include "game/MorvaneSounds.h"
 #include "game/OsvarWrapper.h"
 #include "game/PondraWrapper.h"
@@ -29,11 +31,28 @@ inline EmbedTable freshTable(const char* className, std::span<const content::Emb
   return EmbedTable(className, std::move(members));
 }
 
+// The built-in files as the browser build's data package holds them, less
+// any file named in leaveOut.
+inline codec::Bytes builtInPackage(const std::vector<std::string>& leaveOut = {}) {
+  std::vector<std::pair<std::string, codec::ByteView>> files;
+  for (auto table : {content::embeddedFiles(), content::levelCompletionData()})
+    for (const auto& f : table) {
+      std::string name = std::string(f.item) + ".sol";
+      if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end())
+        files.emplace_back(std::move(name), codec::ByteView(f.data, f.size));
+    }
+  std::vector<codec::DataPackageEntry> entries;
+  for (const auto& [name, bytes] : files) entries.push_back({name, bytes});
+  return codec::writeDataPackage(entries);
+}
+
 struct ScenarioOptions {
   int width = 640;
   int height = 480;
   double dpi = 96;
   GameClient::Download download = GameClient::Download::completeAtStart;
+  // The tables start empty and wait for the data package, as in the browser.
+  bool dataInPackage = false;
 };
 
 class Scenario {
@@ -46,8 +65,13 @@ class Scenario {
     PortalNetworkClient::resetForTests();
     TallyoWrapper::resetForTests();
     rt::Registry::global().clear();
-    EmbedFiles::table() = freshTable("EmbedFiles", content::embeddedFiles());
-    EmbedLevelCompletionData::table() = freshTable("EmbedLevelCompletionData", content::levelCompletionData());
+    if (o.dataInPackage) {
+      EmbedFiles::table() = EmbedTable("EmbedFiles", {});
+      EmbedLevelCompletionData::table() = EmbedTable("EmbedLevelCompletionData", {});
+    } else {
+      EmbedFiles::table() = freshTable("EmbedFiles", content::embeddedFiles());
+      EmbedLevelCompletionData::table() = freshTable("EmbedLevelCompletionData", content::levelCompletionData());
+    }
     client = std::make_unique<GameClient>(o.width, o.height, o.download);
     rt::BackendOptions b;
     b.width = o.width;

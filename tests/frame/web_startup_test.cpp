@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "app/AF.h"
 #include "app/frame/DebugFPS.h"
@@ -67,7 +68,7 @@ TEST(WebStartup, TheBarFollowsThePageAndThePlayButtonWaitsForTheWholeDownload) {
     s.stepTo(c.completeBeforeFrame - 1);
     EXPECT_EQ(bar(s), 0.5);
     EXPECT_FALSE(buttonShown(s));
-    rt::SdlBackend::postData(std::vector<std::uint8_t>(1024, 7));
+    rt::SdlBackend::postData(builtInPackage());
     while (bar(s) < 1 && s.frame() < 1000) {
       EXPECT_FALSE(buttonShown(s));
       s.step();
@@ -92,6 +93,84 @@ TEST(WebStartup, ADownloadErrorIsTracedAndTheScreenGoesOnWaiting) {
   s.client->document()->reportComplete(10);
   s.stepTo(300);
   EXPECT_TRUE(buttonShown(s));
+}
+
+TEST(WebStartup, TheBrowsersGameReadsItsDataFromThePackageOnceItIsWhole) {
+  Scenario s({.download = GameClient::Download::reportedByPage, .dataInPackage = true});
+  const codec::Bytes package = builtInPackage();
+  const std::uint64_t size = package.size();
+  for (std::uint64_t piece = 1; piece <= 3; ++piece) {
+    rt::SdlBackend::postDownloadProgress(size * piece / 4, size);
+    s.step(40);
+    EXPECT_DOUBLE_EQ(bar(s), static_cast<double>(size * piece / 4) / static_cast<double>(size)) << piece;
+    EXPECT_FALSE(buttonShown(s)) << piece;
+  }
+  EXPECT_TRUE(EmbedFiles::table().getMemberNames().empty());
+  rt::SdlBackend::postDownloadProgress(size, size);
+  rt::SdlBackend::postData(package);
+  s.step();
+  EXPECT_EQ(EmbedFiles::table().getMemberNames().size(), 66u);
+  EXPECT_EQ(EmbedLevelCompletionData::table().getMemberNames().size(), 64u);
+  while (!buttonShown(s) && s.frame() < 400) s.step();
+  ASSERT_TRUE(buttonShown(s));
+  EXPECT_EQ(bar(s), 1);
+
+  rt::TraceCapture trace;
+  s.click(320, 240);
+  while ((!s.game() || !s.game()->isInitialized()) && s.frame() < 600) s.step();
+  ASSERT_TRUE(s.game() && s.game()->isInitialized());
+  for (const auto& line : trace.lines()) EXPECT_NE(line.rfind("error: ", 0), 0u) << line;
+  EXPECT_TRUE(s.game()->ZM->getMorvaneMenu()->isStartMenuShown());
+  auto store = s.game()->getGameSaveFile();
+  for (int slot : {0, 63}) EXPECT_TRUE(store->getLevelPartList(slot)->getRoot().get("partList").isList()) << slot;
+  EXPECT_EQ(store->getMaterialList()->getMaterialCount(), 2);
+  auto world = s.game()->ZM->getMorvaneWord();
+  ASSERT_EQ(world->getStartPoseCount(), 64);
+  for (int slot : {0, 63}) EXPECT_TRUE(hasStartPoses(*world->getStartPoses(slot))) << slot;
+}
+
+TEST(WebStartup, AFailedOrDamagedDownloadIsTracedAndTheScreenGoesOnWaiting) {
+  const codec::Bytes whole = builtInPackage();
+  struct Case {
+    const char* what;
+    std::function<void()> deliver;
+    std::string trace;
+  };
+  const Case cases[] = {
+      {"the page could not fetch it",
+       [] { rt::SdlBackend::postDownloadFailure("cannot load morvanis.data: HTTP 404"); },
+       "error: cannot load morvanis.data: HTTP 404"},
+      {"cut short",
+       [&] { rt::SdlBackend::postData(codec::Bytes(whole.begin(), whole.end() - 100)); },
+       "error: data package: truncated: " + std::to_string(whole.size() - 100) + " of " +
+           std::to_string(whole.size()) + " bytes"},
+      {"a byte changed",
+       [&] {
+         codec::Bytes damaged = whole;
+         damaged[damaged.size() / 2] ^= 1;
+         rt::SdlBackend::postData(std::move(damaged));
+       },
+       "error: data package: damaged (checksum mismatch)"},
+      {"a file missing",
+       [] { rt::SdlBackend::postData(builtInPackage({"Level63Init.sol"})); },
+       "error: data package: Level63Init.sol is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario s({.download = GameClient::Download::reportedByPage, .dataInPackage = true});
+    rt::TraceCapture trace;
+    rt::SdlBackend::postDownloadProgress(whole.size(), whole.size());
+    c.deliver();
+    s.stepTo(300);
+    EXPECT_EQ(trace.lines(), std::vector<std::string>{c.trace});
+    EXPECT_FALSE(buttonShown(s));
+    EXPECT_TRUE(EmbedFiles::table().getMemberNames().empty());
+    EXPECT_TRUE(EmbedLevelCompletionData::table().getMemberNames().empty());
+    // The screen still takes a whole package.
+    rt::SdlBackend::postData(whole);
+    s.step(2);
+    EXPECT_TRUE(buttonShown(s));
+  }
 }
 
 TEST(WebStartup, HoveringThePlayButtonBrightensItAndLeavingRemovesEveryFilter) {

@@ -1,11 +1,14 @@
 // Serves the browser build on 127.0.0.1, opens it in headless Chromium and
 // checks the game's start: the loading bar, the play button, the click that
-// starts the game and the main menu; then the same page with a slowly served
-// data package, whose real byte counts the bar follows; and, with the
-// backend's test pattern, that frames advance, that pointer and keyboard
-// input reach the program at their positions. The page must log no error.
+// starts the game and the main menu; then the same page with the data
+// package served slowly, in pieces, whose real byte counts the bar follows
+// up to the play button and the game; a damaged and a missing package, which
+// are traced as errors while the loading screen goes on waiting; and, with
+// the backend's test pattern, that frames advance, that pointer and keyboard
+// input reach the program at their positions. The pages must log no error
+// but the ones their case expects.
 //
-//   node browser-test.mjs <folder with index.html and morvanis-web.js>
+//   node browser-test.mjs <folder with index.html, morvanis-web.js and morvanis.data>
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -20,10 +23,11 @@ const BACKGROUND = 0x1e3a8a;
 const STAGE = 0x1f3b4d, EMBER = 0xe07a3f, PAPER = 0xf2ebdd;
 // The loading bar's fill runs along this row between these columns.
 const BAR_Y = 340, BAR_LEFT = 158, BAR_RIGHT = 482;
-// The stand-in data package: its size and how it is served, in pieces.
-const PACKAGE_SIZE = 96 * 1024, PACKAGE_PIECES = 8, PACKAGE_PAUSE_MS = 500;
-let packageDone = 0;  // when the last piece went out
-let piecesSent = 0;
+// The slow page gets the real data package in pieces, a pause between them.
+const PACKAGE_PIECES = 8, PACKAGE_PAUSE_MS = 500;
+let packageBytes = null;  // read once the build is known to be there
+let packageDone = 0;      // when the last slow piece went out
+let bytesSent = 0;
 // The package starts to flow once the test has seen the loading screen, so a
 // slow start of the program cannot hide the bar's progress.
 let releasePackage;
@@ -32,28 +36,39 @@ const packageGate = new Promise((resolve) => { releasePackage = resolve; });
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream' };
 
+// Pages that are the real page with the package fetched from elsewhere.
+const variants = { '/slow.html': 'slow/morvanis.data', '/damaged.html': 'damaged/morvanis.data',
+                   '/missing.html': 'missing/morvanis.data' };
+
 function serve() {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    if (name === '/with-package.html') {
-      // The real page, pointed at a data package.
+    if (variants[name]) {
       const page = fs.readFileSync(path.join(root, 'index.html'), 'utf8')
-        .replace('<meta name="morvanis-data" content="">', '<meta name="morvanis-data" content="slow-package.data">');
+        .replace('<meta name="morvanis-data" content="morvanis.data">',
+                 `<meta name="morvanis-data" content="${variants[name]}">`);
       res.writeHead(200, { 'Content-Type': 'text/html' }).end(page);
       return;
     }
-    if (name === '/slow-package.data') {
-      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': PACKAGE_SIZE });
-      const piece = Buffer.alloc(PACKAGE_SIZE / PACKAGE_PIECES, 7);
-      let sent = 0;
+    if (name === '/slow/morvanis.data') {
+      const size = packageBytes.length, piece = Math.ceil(size / PACKAGE_PIECES);
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': size });
       const next = () => {
-        res.write(piece);
-        piecesSent = ++sent;
-        if (sent < PACKAGE_PIECES) { setTimeout(next, PACKAGE_PAUSE_MS); return; }
+        const end = Math.min(bytesSent + piece, size);
+        res.write(packageBytes.subarray(bytesSent, end));
+        bytesSent = end;
+        if (end < size) { setTimeout(next, PACKAGE_PAUSE_MS); return; }
         packageDone = Date.now();
         res.end();
       };
       packageGate.then(() => setTimeout(next, PACKAGE_PAUSE_MS));
+      return;
+    }
+    if (name === '/damaged/morvanis.data') {
+      const damaged = Buffer.from(packageBytes);
+      damaged[damaged.length >> 1] ^= 0x10;
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': damaged.length })
+        .end(damaged);
       return;
     }
     const file = path.join(root, name === '/' ? 'index.html' : name);
@@ -129,9 +144,10 @@ function check(name, ok, detail) {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(root, 'index.html')) || !fs.existsSync(path.join(root, 'morvanis-web.js'))) {
-    throw new Error(`no browser build in ${root}`);
+  for (const file of ['index.html', 'morvanis-web.js', 'morvanis.data']) {
+    if (!fs.existsSync(path.join(root, file))) throw new Error(`no browser build in ${root}: ${file} is missing`);
   }
+  packageBytes = fs.readFileSync(path.join(root, 'morvanis.data'));
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}`;
   const browser = await chromium.launch({
@@ -142,12 +158,17 @@ async function main() {
   });
   const errors = [];
   try {
-    const open = async (address) => {
+    // expectedErrors: patterns of the console errors this page's case calls
+    // for; those seen go to the page's `expected` list instead of failing.
+    const open = async (address, expectedErrors = []) => {
       const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
-      const log = [];
-      page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); else log.push(m.text()); });
-      page.on('pageerror', (e) => errors.push(String(e)));
-      page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+      const log = [], expected = [];
+      const error = (text) => {
+        if (expectedErrors.some((e) => e.test(text))) expected.push(text); else errors.push(`${address}: ${text}`);
+      };
+      page.on('console', (m) => { if (m.type() === 'error') error(m.text()); else log.push(m.text()); });
+      page.on('pageerror', (e) => error(String(e)));
+      page.on('requestfailed', (r) => error(`request failed: ${r.url()} (${r.failure()?.errorText})`));
       await page.goto(base + address);
       const canvas = page.locator('#canvas');
       const shot = async () => decodePng(await canvas.screenshot());
@@ -161,16 +182,23 @@ async function main() {
         }
         return [false, picture];
       };
-      return { page, canvas, log, shot, waitFor };
+      return { page, canvas, log, expected, shot, waitFor };
     };
     await checkGame(await open('/index.html'));
-    await checkPackage(await open('/with-package.html'));
+    await checkPackage(await open('/slow.html'));
+    await Promise.all([
+      checkFailure(await open('/damaged.html', [/^error: data package: damaged \(checksum mismatch\)$/]),
+                   'the damaged package', 'error: data package: damaged (checksum mismatch)'),
+      checkFailure(await open('/missing.html', [/^error: cannot load missing\/morvanis\.data: HTTP 404$/,
+                                                /^Failed to load resource: .* 404/]),
+                   'the missing package', 'error: cannot load missing/morvanis.data: HTTP 404'),
+    ]);
     await checkPattern(await open('/index.html?arg=--test-pattern'));
   } finally {
     await browser.close();
     server.close();
   }
-  check('the page logged no error', errors.length === 0, errors.join(' | '));
+  check('the pages logged no error but the expected ones', errors.length === 0, errors.join(' | '));
 }
 
 // The share of the loading bar that is filled.
@@ -203,33 +231,60 @@ async function checkGame({ page, canvas, log, waitFor }) {
   await page.close();
 }
 
-async function checkPackage({ page, shot, waitFor }) {
+async function checkPackage({ page, canvas, log, shot, waitFor }) {
   const [loading] = await waitFor((p) => near(p.at(4, 4), STAGE));
-  check('the page with a data package shows the loading screen', loading);
+  check('the page with a slow data package shows the loading screen', loading);
   releasePackage();
   if (!loading) return;
   // While the package arrives the bar follows its byte counts, short of full,
   // and no play button shows.
+  const size = packageBytes.length;
   const shares = [];
   let early = false, ahead = false;
   while (!packageDone) {
-    const sent = piecesSent / PACKAGE_PIECES;
+    const sent = bytesSent / size;
     const p = await shot();
     if (playButton(p)) early = true;
     const share = barShare(p);
     // The bar shows at most what had arrived when the picture was taken.
-    if (share > Math.max(sent, piecesSent / PACKAGE_PIECES) + 0.02) ahead = true;
+    if (share > Math.max(sent, bytesSent / size) + 0.02) ahead = true;
     shares.push(share);
     await page.waitForTimeout(150);
   }
   const partial = shares.filter((v) => v > 0.05 && v < 0.9);
   const shown = shares.map((v) => v.toFixed(2)).join(' ');
-  check('the bar shows the share downloaded', partial.length > 0, shown);
+  check('the bar shows the share of the package downloaded', partial.length > 0, shown);
   check('the bar never runs ahead of the download', !ahead, shown);
   check('the bar only rises', shares.every((v, i) => i === 0 || v >= shares[i - 1] - 0.01), shown);
   check('no play button before the package is whole', !early);
   const [button] = await waitFor(playButton);
   check('the play button shows once the package is whole', button);
+  if (!button) return;
+
+  // The program carries no level data of its own: the game gets it from the package.
+  const box = await canvas.boundingBox();
+  await page.mouse.click(box.x + 320, box.y + 240);
+  const [menu, after] = await waitFor((p) => near(p.at(4, 4), PAPER) && near(p.at(W - 4, H - 4), PAPER));
+  check('the game loads from the package through the store and reaches the main menu', menu &&
+        log.includes('Asset Count: 6 (0MB)'), `corner ${hex(after.at(4, 4))}`);
+  await page.close();
+}
+
+// A package that cannot be used: its error is traced, and the loading screen
+// goes on waiting without a play button.
+async function checkFailure({ page, expected, waitFor }, what, traced) {
+  const [loading] = await waitFor((p) => near(p.at(4, 4), STAGE));
+  check(`the page with ${what} shows the loading screen`, loading);
+  let seen = false;
+  for (let i = 0; i < 100 && !seen; ++i) {
+    seen = expected.includes(traced);
+    if (!seen) await page.waitForTimeout(100);
+  }
+  check(`${what} is traced as an error`, seen, expected.join(' | '));
+  // Long enough for the bar to fill and the button to show, were the download whole.
+  await page.waitForTimeout(3000);
+  const [waiting, p] = await waitFor((p) => near(p.at(4, 4), STAGE));
+  check(`the loading screen goes on waiting after ${what}`, waiting && !playButton(p));
   await page.close();
 }
 

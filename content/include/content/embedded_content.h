@@ -11,6 +11,7 @@ namespace content {
 struct EmbeddedFile {
   std::string_view member;  // "Embed_Level7Parts_Data"
   std::string_view item;    // "Level7Parts"
+  // Null in the browser build, whose bytes come in the data package.
   const unsigned char* data;
   std::size_t size;
 };

@@ -9,11 +9,13 @@
 #include "app/frame/StartupClasses.h"
 #include "art/StartupArt.h"
 #include "build_config.h"
+#include "codec/data_package.h"
 #include "runtime/clock.h"
 #include "runtime/display/registry.h"
 #include "runtime/frame_tasks.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
+#include "store/EmbedTables.h"
 
 GameClient::Download GameClient::defaultDownload() {
 #ifdef __EMSCRIPTEN__
@@ -99,10 +101,23 @@ void GameClient::downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytes
   guarded([&] { documentLoad->reportProgress(bytesLoaded, bytesTotal); });
 }
 
-// The package's bytes are not read yet: the built-in data is compiled in, so
-// the download only tells the loading screen how far the program has come.
-void GameClient::dataArrived(const std::uint8_t* /*bytes*/, std::size_t size) {
-  guarded([&] { documentLoad->reportComplete(size); });
+void GameClient::dataArrived(const std::uint8_t* bytes, std::size_t size) {
+  guarded([&] {
+    // Once complete, the tables are the game's: a late package must not
+    // replace data the store has already decoded.
+    if (documentLoad->isComplete()) return;
+    try {
+      fillEmbedTablesFromPackage(codec::DataPackage(codec::ByteView(bytes, size)));
+    } catch (const std::exception& e) {
+      documentLoad->reportError(std::string("error: ") + e.what());
+      return;
+    }
+    documentLoad->reportComplete(size);
+  });
+}
+
+void GameClient::downloadFailed(std::string_view reason) {
+  guarded([&] { documentLoad->reportError("error: " + std::string(reason)); });
 }
 
 rt::AudioSource* GameClient::audio() { return &rt::soundMixer(); }

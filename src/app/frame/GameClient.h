@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "app/frame/DocumentLoad.h"
 #include "runtime/display/stage.h"
@@ -34,7 +35,12 @@ class GameClient : public rt::HostClient {
   void key(const rt::KeyEvent& event) override;
   void focus(bool gained) override;
   void downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) override;
+  // The data package: its files fill the built-in data tables before the
+  // download counts as complete, so the play button (and Main, which the
+  // button creates) only come once the store can read them. A damaged
+  // package is reported as a download error and the screen goes on waiting.
   void dataArrived(const std::uint8_t* bytes, std::size_t size) override;
+  void downloadFailed(std::string_view reason) override;
   rt::AudioSource* audio() override;
 
   const std::shared_ptr<rt::Stage>& stage() const { return stageHost.stage(); }

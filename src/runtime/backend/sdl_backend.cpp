@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "runtime/backend/keymap.h"
@@ -44,6 +45,7 @@ struct PendingDownload {
   std::uint64_t total = 0;
   bool progressChanged = false;
   std::optional<std::vector<std::uint8_t>> bytes;
+  std::optional<std::string> failure;
 };
 
 PendingDownload& pendingDownload() {
@@ -234,20 +236,29 @@ void SdlBackend::postData(std::vector<std::uint8_t> bytes) {
   pending.bytes = std::move(bytes);
 }
 
+void SdlBackend::postDownloadFailure(std::string reason) {
+  PendingDownload& pending = pendingDownload();
+  std::lock_guard lock(pending.mutex);
+  pending.failure = std::move(reason);
+}
+
 void SdlBackend::deliverDownload() {
   PendingDownload& pending = pendingDownload();
   std::uint64_t loaded = 0, total = 0;
   bool progress = false;
   std::optional<std::vector<std::uint8_t>> bytes;
+  std::optional<std::string> failure;
   {
     std::lock_guard lock(pending.mutex);
     progress = std::exchange(pending.progressChanged, false);
     loaded = pending.loaded;
     total = pending.total;
     bytes.swap(pending.bytes);
+    failure.swap(pending.failure);
   }
   if (progress) client_.downloadProgress(loaded, total);
   if (bytes) client_.dataArrived(bytes->data(), bytes->size());
+  if (failure) client_.downloadFailed(*failure);
 }
 
 void SdlBackend::run(int maxFrames) {
@@ -481,6 +492,14 @@ EMSCRIPTEN_KEEPALIVE void morvanis_data_arrived(std::uint8_t* bytes, int size) {
   if (bytes != nullptr && size > 0) data.assign(bytes, bytes + size);
   std::free(bytes);
   rt::SdlBackend::postData(std::move(data));
+}
+// The loader's reason, UTF-8 in a buffer from malloc, like the bytes above.
+EMSCRIPTEN_KEEPALIVE void morvanis_download_failed(char* reason, int size) {
+  std::string text;
+  if (reason != nullptr && size > 0) text.assign(reason, static_cast<std::size_t>(size));
+  std::free(reason);
+  if (text.empty()) text = "the data package did not arrive";
+  rt::SdlBackend::postDownloadFailure(std::move(text));
 }
 }
 #endif

@@ -56,9 +56,11 @@ class SdlBackend final : public Host {
 
   // The page's loader reports the data package here (any thread of the
   // program's own, before or after the backend exists); the next frame hands
-  // it to the client. Progress is delivered when it changed, the bytes once.
+  // it to the client. Progress is delivered when it changed, the bytes and
+  // a failure once each, in that order.
   static void postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal);
   static void postData(std::vector<std::uint8_t> bytes);
+  static void postDownloadFailure(std::string reason);
 
   // Synthetic input, delivered at the start of the next frame.
   void injectMouse(PointerKind kind, int x, int y);

@@ -47,6 +47,7 @@ class RecordingClient : public rt::HostClient {
   void dataArrived(const std::uint8_t* bytes, std::size_t size) override {
     add("data " + std::string(reinterpret_cast<const char*>(bytes), size));
   }
+  void downloadFailed(std::string_view reason) override { add("failed " + std::string(reason)); }
 
  private:
   void add(std::string line) { log.push_back(std::to_string(frameClock.size()) + ": " + line); }
@@ -155,9 +156,11 @@ TEST(Backend, DownloadReportsReachTheClientOnceEach) {
   backend.step(1);
   rt::SdlBackend::postDownloadProgress(50, 100);
   rt::SdlBackend::postDownloadProgress(100, 100);  // only the latest counts
+  rt::SdlBackend::postDownloadFailure("HTTP 404");
   rt::SdlBackend::postData({'a', 'b', 'c'});
   backend.step(2);
-  const std::vector<std::string> expected = {"0: progress 10/100", "1: progress 100/100", "1: data abc"};
+  const std::vector<std::string> expected = {"0: progress 10/100", "1: progress 100/100", "1: data abc",
+                                             "1: failed HTTP 404"};
   EXPECT_EQ(client.log, expected);
 }
 
