@@ -43,8 +43,8 @@ enum class PointerKind { down, up, move };
 // The pointer's look: the system arrow, or the hand over buttons.
 enum class CursorKind { arrow, hand };
 
-// A key press or release. keyCode is one of the classic desktop key codes
-// below; charCode is the character the key types (0 for keys that type none),
+// A key press or release. keyCode is one of the classic desktop key codes of
+// rt::Keyboard (runtime/display/keyboard.h); charCode is the character the key types (0 for keys that type none),
 // as the keyboard's layout and Shift give it.
 struct KeyEvent {
   bool down = true;
@@ -113,53 +113,5 @@ class HostClient {
   // The sound to play, or none. Read once, after start().
   virtual AudioSource* audio() { return nullptr; }
 };
-
-// The classic desktop key codes, as numbers. Letters and digits are their
-// upper-case ASCII codes ('A' = 65, '0' = 48).
-namespace keys {
-inline constexpr int backspace = 8;
-inline constexpr int tab = 9;
-inline constexpr int enter = 13;
-inline constexpr int shift = 16;
-inline constexpr int control = 17;
-inline constexpr int alternate = 18;
-inline constexpr int pause = 19;
-inline constexpr int capsLock = 20;
-inline constexpr int escape = 27;
-inline constexpr int space = 32;
-inline constexpr int pageUp = 33;
-inline constexpr int pageDown = 34;
-inline constexpr int end = 35;
-inline constexpr int home = 36;
-inline constexpr int left = 37;
-inline constexpr int up = 38;
-inline constexpr int right = 39;
-inline constexpr int down = 40;
-inline constexpr int insert = 45;
-inline constexpr int del = 46;
-inline constexpr int number0 = 48;  // .. number9 = 57
-inline constexpr int a = 65;        // .. z = 90
-inline constexpr int numpad0 = 96;  // .. numpad9 = 105
-inline constexpr int numpadMultiply = 106;
-inline constexpr int numpadAdd = 107;
-inline constexpr int numpadEnter = 108;
-inline constexpr int numpadSubtract = 109;
-inline constexpr int numpadDecimal = 110;
-inline constexpr int numpadDivide = 111;
-inline constexpr int f1 = 112;  // .. f15 = 126
-inline constexpr int numLock = 144;
-inline constexpr int scrollLock = 145;
-inline constexpr int semicolon = 186;
-inline constexpr int equal = 187;
-inline constexpr int comma = 188;
-inline constexpr int minus = 189;
-inline constexpr int period = 190;
-inline constexpr int slash = 191;
-inline constexpr int backquote = 192;
-inline constexpr int leftBracket = 219;
-inline constexpr int backslash = 220;
-inline constexpr int rightBracket = 221;
-inline constexpr int quote = 222;
-}  // namespace keys
 
 }  // namespace rt

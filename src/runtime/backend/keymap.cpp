@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/host.h"
+#include "runtime/display/keyboard.h"
 
 namespace rt {
 namespace {
@@ -14,29 +14,29 @@ struct KeyPair {
 
 // Keys whose SDL code is not simply their character.
 constexpr KeyPair kNamedKeys[] = {
-    {SDLK_BACKSPACE, keys::backspace},  {SDLK_TAB, keys::tab},
-    {SDLK_RETURN, keys::enter},         {SDLK_RETURN2, keys::enter},
-    {SDLK_KP_ENTER, keys::enter},  // desktop events report the keypad's Enter as Enter
-    {SDLK_LSHIFT, keys::shift},         {SDLK_RSHIFT, keys::shift},
-    {SDLK_LCTRL, keys::control},        {SDLK_RCTRL, keys::control},
-    {SDLK_LALT, keys::alternate},       {SDLK_RALT, keys::alternate},
-    {SDLK_PAUSE, keys::pause},          {SDLK_CAPSLOCK, keys::capsLock},
-    {SDLK_ESCAPE, keys::escape},        {SDLK_SPACE, keys::space},
-    {SDLK_PAGEUP, keys::pageUp},        {SDLK_PAGEDOWN, keys::pageDown},
-    {SDLK_END, keys::end},              {SDLK_HOME, keys::home},
-    {SDLK_LEFT, keys::left},            {SDLK_UP, keys::up},
-    {SDLK_RIGHT, keys::right},          {SDLK_DOWN, keys::down},
-    {SDLK_INSERT, keys::insert},        {SDLK_DELETE, keys::del},
-    {SDLK_KP_MULTIPLY, keys::numpadMultiply}, {SDLK_KP_PLUS, keys::numpadAdd},
-    {SDLK_KP_MINUS, keys::numpadSubtract},    {SDLK_KP_PERIOD, keys::numpadDecimal},
-    {SDLK_KP_DIVIDE, keys::numpadDivide},
-    {SDLK_NUMLOCKCLEAR, keys::numLock}, {SDLK_SCROLLLOCK, keys::scrollLock},
-    {SDLK_SEMICOLON, keys::semicolon},  {SDLK_EQUALS, keys::equal},
-    {SDLK_COMMA, keys::comma},          {SDLK_MINUS, keys::minus},
-    {SDLK_PERIOD, keys::period},        {SDLK_SLASH, keys::slash},
-    {SDLK_BACKQUOTE, keys::backquote},  {SDLK_LEFTBRACKET, keys::leftBracket},
-    {SDLK_BACKSLASH, keys::backslash},  {SDLK_RIGHTBRACKET, keys::rightBracket},
-    {SDLK_QUOTE, keys::quote},
+    {SDLK_BACKSPACE, Keyboard::BACKSPACE},  {SDLK_TAB, Keyboard::TAB},
+    {SDLK_RETURN, Keyboard::ENTER},         {SDLK_RETURN2, Keyboard::ENTER},
+    {SDLK_KP_ENTER, Keyboard::ENTER},  // desktop events report the keypad's Enter as Enter
+    {SDLK_LSHIFT, Keyboard::SHIFT},         {SDLK_RSHIFT, Keyboard::SHIFT},
+    {SDLK_LCTRL, Keyboard::CONTROL},        {SDLK_RCTRL, Keyboard::CONTROL},
+    {SDLK_LALT, Keyboard::ALTERNATE},       {SDLK_RALT, Keyboard::ALTERNATE},
+    {SDLK_PAUSE, Keyboard::PAUSE},          {SDLK_CAPSLOCK, Keyboard::CAPS_LOCK},
+    {SDLK_ESCAPE, Keyboard::ESCAPE},        {SDLK_SPACE, Keyboard::SPACE},
+    {SDLK_PAGEUP, Keyboard::PAGE_UP},        {SDLK_PAGEDOWN, Keyboard::PAGE_DOWN},
+    {SDLK_END, Keyboard::END},              {SDLK_HOME, Keyboard::HOME},
+    {SDLK_LEFT, Keyboard::LEFT},            {SDLK_UP, Keyboard::UP},
+    {SDLK_RIGHT, Keyboard::RIGHT},          {SDLK_DOWN, Keyboard::DOWN},
+    {SDLK_INSERT, Keyboard::INSERT},        {SDLK_DELETE, Keyboard::DELETE},
+    {SDLK_KP_MULTIPLY, Keyboard::NUMPAD_MULTIPLY}, {SDLK_KP_PLUS, Keyboard::NUMPAD_ADD},
+    {SDLK_KP_MINUS, Keyboard::NUMPAD_SUBTRACT},    {SDLK_KP_PERIOD, Keyboard::NUMPAD_DECIMAL},
+    {SDLK_KP_DIVIDE, Keyboard::NUMPAD_DIVIDE},
+    {SDLK_NUMLOCKCLEAR, Keyboard::NUM_LOCK}, {SDLK_SCROLLLOCK, Keyboard::SCROLL_LOCK},
+    {SDLK_SEMICOLON, Keyboard::SEMICOLON},  {SDLK_EQUALS, Keyboard::EQUAL},
+    {SDLK_COMMA, Keyboard::COMMA},          {SDLK_MINUS, Keyboard::MINUS},
+    {SDLK_PERIOD, Keyboard::PERIOD},        {SDLK_SLASH, Keyboard::SLASH},
+    {SDLK_BACKQUOTE, Keyboard::BACKQUOTE},  {SDLK_LEFTBRACKET, Keyboard::LEFTBRACKET},
+    {SDLK_BACKSLASH, Keyboard::BACKSLASH},  {SDLK_RIGHTBRACKET, Keyboard::RIGHTBRACKET},
+    {SDLK_QUOTE, Keyboard::QUOTE},
 };
 
 constexpr SDL_Keycode kKeypadDigits[] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
@@ -56,11 +56,11 @@ int keypadDigit(SDL_Keycode sym) {
 }  // namespace
 
 int desktopKeyCode(SDL_Keycode sym) {
-  if (sym >= SDLK_a && sym <= SDLK_z) return keys::a + (sym - SDLK_a);
-  if (sym >= SDLK_0 && sym <= SDLK_9) return keys::number0 + (sym - SDLK_0);
-  if (int digit = keypadDigit(sym); digit >= 0) return keys::numpad0 + digit;
+  if (sym >= SDLK_a && sym <= SDLK_z) return Keyboard::A + (sym - SDLK_a);
+  if (sym >= SDLK_0 && sym <= SDLK_9) return Keyboard::NUMBER_0 + (sym - SDLK_0);
+  if (int digit = keypadDigit(sym); digit >= 0) return Keyboard::NUMPAD_0 + digit;
   for (int i = 0; i < 15; ++i) {
-    if (kFunctionKeys[i] == sym) return keys::f1 + i;
+    if (kFunctionKeys[i] == sym) return Keyboard::F1 + i;
   }
   for (const KeyPair& key : kNamedKeys) {
     if (key.sym == sym) return key.code;

@@ -1,4 +1,4 @@
-// SDL keys to the classic desktop key codes of runtime/host.h.
+// SDL keys to the classic desktop key codes of rt::Keyboard (runtime/display/keyboard.h).
 #pragma once
 
 #include <SDL2/SDL_keycode.h>

@@ -85,6 +85,7 @@ struct Keyboard {
   static constexpr uint32_t SHIFT = 16;
   static constexpr uint32_t CONTROL = 17;
   static constexpr uint32_t ALTERNATE = 18;
+  static constexpr uint32_t PAUSE = 19;
   static constexpr uint32_t CAPS_LOCK = 20;
   static constexpr uint32_t ESCAPE = 27;
   static constexpr uint32_t SPACE = 32;
@@ -98,6 +99,8 @@ struct Keyboard {
   static constexpr uint32_t DOWN = 40;
   static constexpr uint32_t INSERT = 45;
   static constexpr uint32_t DELETE = 46;
+  static constexpr uint32_t NUM_LOCK = 144;
+  static constexpr uint32_t SCROLL_LOCK = 145;
   static constexpr uint32_t SEMICOLON = 186;
   static constexpr uint32_t EQUAL = 187;
   static constexpr uint32_t COMMA = 188;

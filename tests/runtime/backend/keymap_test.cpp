@@ -3,7 +3,7 @@
 #include <SDL2/SDL_keyboard.h>
 #include <gtest/gtest.h>
 
-#include "runtime/host.h"
+#include "runtime/display/keyboard.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ TEST(Keymap, SdlKeysMapToDesktopCodesAndCharacters) {
 }
 
 TEST(Keymap, EveryLetterAndDigitIsItsUpperCaseCode) {
-  for (int i = 0; i < 26; ++i) EXPECT_EQ(rt::desktopKeyCode(SDLK_a + i), rt::keys::a + i);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(rt::desktopKeyCode(SDLK_0 + i), rt::keys::number0 + i);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(rt::desktopKeyCode(SDLK_a + i), static_cast<int>(rt::Keyboard::A) + i);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(rt::desktopKeyCode(SDLK_0 + i), static_cast<int>(rt::Keyboard::NUMBER_0) + i);
 }
 
 }  // namespace
