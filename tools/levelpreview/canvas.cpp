@@ -6,7 +6,6 @@
 #include "runtime/pixel_buffer.h"
 #include "runtime/raster.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 #include <stb/stb_easy_font.h>
 
