@@ -35,14 +35,6 @@ cpBodyType toCpType(BodyType t) {
   return CP_BODY_TYPE_DYNAMIC;
 }
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-void requireFinite(Vec2 v, const char* what) {
-  if (!finite(v)) throw rt::Error(std::string(what) + " must be finite");
-}
-void requireFinite(double v, const char* what) {
-  if (!std::isfinite(v)) throw rt::Error(std::string(what) + " must be finite");
-}
 
 }  // namespace
 

@@ -10,7 +10,9 @@ extern "C" {
 #include <chipmunk/chipmunk_unsafe.h>
 }
 
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "physics/body.h"
@@ -18,6 +20,7 @@ extern "C" {
 #include "physics/material.h"
 #include "physics/shape.h"
 #include "physics/space.h"
+#include "runtime/error.h"
 
 namespace phys::detail {
 
@@ -189,5 +192,15 @@ const cpConstraintClass* jointClass();
 // Signed distance between two shapes in world coordinates.
 double shapeDistance(const ShapeImpl& a, const ShapeImpl& b);
 double shapePointDistance(const ShapeImpl& s, Vec2 p);
+
+// The layer refuses non-finite input: Chipmunk would spread NaN to every body
+// it touches.
+inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+inline void requireFinite(Vec2 v, const char* what) {
+  if (!finite(v)) throw rt::Error(std::string(what) + " must be finite");
+}
+inline void requireFinite(double v, const char* what) {
+  if (!std::isfinite(v)) throw rt::Error(std::string(what) + " must be finite");
+}
 
 }  // namespace phys::detail

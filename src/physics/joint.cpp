@@ -485,11 +485,9 @@ using detail::JointImpl;
 
 namespace {
 
-void requireFinite(double v, const char* what) {
+// Settings where an infinite value means "no limit" take anything but NaN.
+void requireNumber(double v, const char* what) {
   if (std::isnan(v)) throw rt::Error(std::string(what) + " must be a number");
-}
-void requireFinite(Vec2 v, const char* what) {
-  if (!std::isfinite(v.x) || !std::isfinite(v.y)) throw rt::Error(std::string(what) + " must be finite");
 }
 
 }  // namespace
@@ -579,22 +577,22 @@ bool Joint::isStiff() const { return impl_->stiff; }
 void Joint::setStiff(bool stiff) { impl_->stiff = stiff; }
 double Joint::frequency() const { return impl_->frequency; }
 void Joint::setFrequency(double hz) {
-  requireFinite(hz, "frequency");
+  requireNumber(hz, "frequency");
   impl_->frequency = hz;
 }
 double Joint::damping() const { return impl_->damping; }
 void Joint::setDamping(double ratio) {
-  requireFinite(ratio, "damping");
+  requireNumber(ratio, "damping");
   impl_->damping = ratio;
 }
 double Joint::maxForce() const { return impl_->maxForce; }
 void Joint::setMaxForce(double force) {
-  requireFinite(force, "maxForce");
+  requireNumber(force, "maxForce");
   impl_->maxForce = force;
 }
 double Joint::maxError() const { return impl_->maxError; }
 void Joint::setMaxError(double error) {
-  requireFinite(error, "maxError");
+  requireNumber(error, "maxError");
   impl_->maxError = error;
 }
 bool Joint::breaksUnderForce() const { return impl_->breakUnderForce; }
@@ -657,12 +655,12 @@ Vec2 Joint::anchorB() const {
 }
 void Joint::setAnchorA(Vec2 local) {
   require(*this, "anchor");
-  requireFinite(local, "anchor");
+  detail::requireFinite(local, "anchor");
   impl_->anchorA = local;
 }
 void Joint::setAnchorB(Vec2 local) {
   require(*this, "anchor");
-  requireFinite(local, "anchor");
+  detail::requireFinite(local, "anchor");
   impl_->anchorB = local;
 }
 double Joint::phase() const {
@@ -671,7 +669,7 @@ double Joint::phase() const {
 }
 void Joint::setPhase(double radians) {
   require(*this, "phase");
-  requireFinite(radians, "phase");
+  requireNumber(radians, "phase");
   impl_->phase = radians;
 }
 double Joint::jointMin() const {
@@ -684,12 +682,12 @@ double Joint::jointMax() const {
 }
 void Joint::setJointMin(double v) {
   require(*this, "jointMin");
-  requireFinite(v, "jointMin");
+  requireNumber(v, "jointMin");
   impl_->jointMin = v;
 }
 void Joint::setJointMax(double v) {
   require(*this, "jointMax");
-  requireFinite(v, "jointMax");
+  requireNumber(v, "jointMax");
   impl_->jointMax = v;
 }
 double Joint::ratio() const {
@@ -698,7 +696,7 @@ double Joint::ratio() const {
 }
 void Joint::setRatio(double v) {
   require(*this, "ratio");
-  if (!std::isfinite(v)) throw rt::Error("ratio must be finite");
+  detail::requireFinite(v, "ratio");
   impl_->ratio = v;
 }
 double Joint::rate() const {
@@ -707,7 +705,7 @@ double Joint::rate() const {
 }
 void Joint::setRate(double v) {
   require(*this, "rate");
-  if (!std::isfinite(v)) throw rt::Error("rate must be finite");
+  detail::requireFinite(v, "rate");
   impl_->rate = v;
 }
 Vec2 Joint::direction() const {
@@ -716,7 +714,7 @@ Vec2 Joint::direction() const {
 }
 void Joint::setDirection(Vec2 d) {
   require(*this, "direction");
-  requireFinite(d, "direction");
+  detail::requireFinite(d, "direction");
   impl_->direction = d;
 }
 

@@ -11,8 +11,6 @@ namespace detail {
 
 namespace {
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 // Distance from p to the segment a-b.
 double segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
   Vec2 ab = b - a;
