@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 
+#include <zlib.h>
+
 #include "codec/json.h"
 #include "runtime/error.h"
 #include "runtime/storage.h"
@@ -23,9 +25,12 @@ class MemoryStore : public rt::RecordStore {
   std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> records;
   bool failReads = false;
   bool failWrites = false;
+  bool damagedPlace = false;  // something at the record's place that is no record
+  bool refuseQuarantine = false;
   int saves = 0;
 
   std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
+    if (damagedPlace) throw rt::DamagedRecord("local storage: not a plain file");
     if (failReads) throw rt::Error("device not ready");
     auto it = records.find({scope, name});
     if (it == records.end()) return std::nullopt;
@@ -37,11 +42,17 @@ class MemoryStore : public rt::RecordStore {
     records[{scope, name}] = bytes;
   }
   void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
-  void quarantine(const std::string& scope, const std::string& name) override {
+  bool quarantine(const std::string& scope, const std::string& name) override {
+    if (refuseQuarantine) return false;
+    if (damagedPlace) {
+      damagedPlace = false;
+      return true;
+    }
     auto it = records.find({scope, name});
-    if (it == records.end()) return;
+    if (it == records.end()) return false;
     records[{scope, name + ".damaged"}] = it->second;
     records.erase(it);
+    return true;
   }
 };
 
@@ -177,6 +188,48 @@ TEST_F(StoredRecordTest, DamagedRecordIsSetAsideAndOpensEmpty) {
     opened->flush();
     EXPECT_EQ(reopen("R")->get("a").asNumber(), 1);
   }
+}
+
+TEST_F(StoredRecordTest, WhatIsNoRecordAtItsPlaceIsSetAsideAndTheTraceTellsTheTruth) {
+  struct Case {
+    bool damagedPlace, refuseQuarantine;
+    const char* ending;
+  } cases[] = {
+      {true, false, "it was set aside"},
+      {false, true, "it could not be set aside"},
+  };
+  for (const auto& c : cases) {
+    store->records.clear();
+    store->records[{"/morvanis", "R"}] = {'{', '}'};
+    store->damagedPlace = c.damagedPlace;
+    store->refuseQuarantine = c.refuseQuarantine;
+    rt::TraceCapture trace;
+    auto opened = reopen("R");
+    EXPECT_TRUE(opened->fieldNames().empty());
+    ASSERT_EQ(trace.lines().size(), 1u);
+    EXPECT_TRUE(trace.lines()[0].ends_with(c.ending)) << trace.lines()[0];
+  }
+  store->refuseQuarantine = false;
+}
+
+// A value that refers to itself, read before a later field fails: the
+// sanitizer build's leak check fails this test if the cycle is kept alive.
+TEST_F(StoredRecordTest, ACyclicValueBeforeAFailureIsReleased) {
+  StoredRecord rec("R", "/");
+  Value self = Value::object();
+  self.set("self", self);
+  rec.set("cyclic", self);
+  rec.set("later", Value::array({1, 2, 3}));
+  codec::Bytes bytes = rec.serialize();
+  codec::clearTree(self);
+  // Spoil the last field's AMF3 and put the checksum right, so the reader
+  // gets past the first field and fails in the second.
+  bytes[bytes.size() - 6] = 0xFF;
+  uint32_t c = static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(c >> (24 - 8 * i));
+  StoredRecord back("R", "/");
+  EXPECT_THROW(back.deserialize(bytes), codec::StoredRecordDamaged);
+  EXPECT_TRUE(back.fieldNames().empty());
 }
 
 TEST_F(StoredRecordTest, SerializeRoundTripsAndChecksEveryLength) {

@@ -7,6 +7,7 @@
 
 #include "runtime/display/events.h"
 #include "runtime/display/sprite.h"
+#include "runtime/trace.h"
 
 class DebugFPS;
 class GameSaveFile;
@@ -71,4 +72,5 @@ class PhysicsGame {
   double layoutScale = 1;
   std::unique_ptr<DebugFPS> fpsReadout;  // showfps builds only
   rt::ListenerHandle updateListener;
+  rt::RepeatTrace frameErrors;
 };
