@@ -7,9 +7,9 @@
 
 #include "app/Global.h"
 #include "app/Main.h"
-#include "app/frame/OsvarSplash.h"
-#include "app/frame/PhysicsGame.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/OsvarSplash.h"
+#include "frame/PhysicsGame.h"
+#include "frame/StartupClasses.h"
 #include "build_config.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
@@ -36,11 +36,7 @@ std::shared_ptr<Main> Main::create() {
 
 Main::Main() = default;
 
-Main::~Main() {
-  for (auto* handle : {&addedToStageListener, &splashListener, &introFrameListener, &introClickListener,
-                       &preloaderWaitListener, &deactivateListener, &activateListener, &mouseDownListener})
-    handle->remove();
-}
+Main::~Main() = default;
 
 void Main::init() {
   rt::Stage* stage = this->stage();

@@ -71,6 +71,6 @@ class PhysicsGame {
   std::shared_ptr<rt::Sprite> osvarContainer;
   double layoutScale = 1;
   std::unique_ptr<DebugFPS> fpsReadout;  // showfps builds only
-  rt::ListenerHandle updateListener;
+  rt::ScopedListener updateListener;
   rt::RepeatTrace frameErrors;
 };
