@@ -17,6 +17,7 @@
 #include "world/VektPartConstraint.h"
 #include "world/VektPartGroupLink.h"
 #include "world/VektPartMarker.h"
+#include "world/VektPartSort.h"
 #include "world/parts/VektPartActivator.h"
 #include "world/parts/VektPartCamera.h"
 #include "world/parts/VektPartCondition.h"
@@ -128,50 +129,6 @@ void dropPass(List& list, Call call) {
     list.erase(it);
     --length;
   }
-}
-
-// A merge sort that stays well-defined for any comparison (the layer order
-// treats lists equal over their common length as equal, which is no strict
-// weak ordering); equal parts keep their order.
-template <class T, class Before>
-void mergeSort(std::vector<T>& list, Before before) {
-  std::vector<T> buffer(list.size());
-  for (size_t width = 1; width < list.size(); width *= 2) {
-    for (size_t lo = 0; lo < list.size(); lo += 2 * width) {
-      const size_t mid = std::min(lo + width, list.size());
-      const size_t hi = std::min(lo + 2 * width, list.size());
-      size_t a = lo, b = mid, out = lo;
-      while (a < mid && b < hi) buffer[out++] = before(list[b], list[a]) ? list[b++] : list[a++];
-      while (a < mid) buffer[out++] = list[a++];
-      while (b < hi) buffer[out++] = list[b++];
-    }
-    list.swap(buffer);
-  }
-}
-
-bool layerBefore(const std::shared_ptr<VektPartGraphic>& a, const std::shared_ptr<VektPartGraphic>& b) {
-  const auto& la = a->getLayerList();
-  const auto& lb = b->getLayerList();
-  const auto& da = a->getDepthList();
-  const auto& db = b->getDepthList();
-  const size_t n = std::min({la.size(), lb.size(), da.size(), db.size()});
-  for (size_t i = 0; i < n; ++i) {
-    if (la[i] != lb[i]) return la[i] > lb[i];
-    if (da[i] != db[i]) return da[i] < db[i];
-  }
-  rt::trace("lolwut");
-  return false;
-}
-
-// Ascending priority, parts without a number last; equal ones keep their order.
-template <class List>
-void prioritySort(List& list) {
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-    const double pa = a->getPriority();
-    const double pb = b->getPriority();
-    if (std::isnan(pa)) return false;
-    return std::isnan(pb) || pa < pb;
-  });
 }
 
 template <class Kind>
@@ -536,7 +493,7 @@ void VektPartList::setTextures() {
 
 void VektPartList::setGraphics() {
   for (const auto& graphic : LoadList.GList) graphic->calculateAndSetLayerAndDepthList();
-  mergeSort(LoadList.GList, layerBefore);
+  vektsort::layerSort(LoadList.GList);
   const LayerLinks& layers = Layers ? *Layers : kNoLayers;
   for (const auto& graphic : LoadList.GList) {
     if (auto body = findBody(LoadList.BList, graphic->getConnectedID1(), graphic->getWorldObjectOwner())) {
@@ -639,7 +596,7 @@ void VektPartList::setConditions() {
     condition->setExternalCalls(ExternalInfo.get());
     condition->setPlaySoundFunction(PlaySound);
   }
-  prioritySort(LoadList.CNList);
+  vektsort::prioritySort(LoadList.CNList);
 }
 
 void VektPartList::setActivators() {
@@ -657,7 +614,7 @@ void VektPartList::setActivators() {
     activator->setPlaySoundFunction(PlaySound);
     activator->finishAssign();
   }
-  prioritySort(LoadList.AList);
+  vektsort::prioritySort(LoadList.AList);
 }
 
 void VektPartList::setEmitters() {
