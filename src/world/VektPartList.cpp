@@ -51,12 +51,6 @@ void VektPartList::destroy() {
   LoadList.forEachList([](auto& list) { list.clear(); });
 }
 VektPartBatchPtr VektPartList::getLoadListCopy() const { return std::make_shared<VektPartBatch>(LoadList); }
-void VektPartList::setDictionarySpace(VektPartBatch&, phys::Space*) {}
-void VektPartList::addDictionaryPartsToMainLists(VektPartBatch&) {}
-void VektPartList::removeDictionaryPartsFromMainLists(VektPartBatch&) {}
-void VektPartList::destroyPartsInDictionary(VektPartBatch&) {}
-void VektPartList::resetPosition(const VektBodyList&, const VektGraphicList&) {}
-void VektPartList::applyCustomModify(const VektBodyList&, const VektGraphicList&, double, double, double) {}
 void VektPartList::showAndPlayGraphics(const std::string&, const std::string&, const std::string&, bool, bool) {}
 void VektPartList::stopAllGraphicsAnimations() {}
 void VektPartList::playGraphicsAnimations(const std::string&, const std::string&, const std::string&) {}
