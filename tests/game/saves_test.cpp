@@ -15,6 +15,7 @@
 #include "runtime/storage.h"
 #include "runtime/trace.h"
 #include "support/memory_record_store.h"
+#include "support/recording_services.h"
 
 using codec::StoredRecord;
 using codec::Value;
@@ -116,8 +117,9 @@ TEST_F(SavesTest, AFreshInstallHasNoProgressOpensOnlyTheFirstLevelAndWritesNothi
 }
 
 TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEachSave) {
-  std::vector<TallyoWrapper::Report> reports;
-  TallyoWrapper::setSink([&](const TallyoWrapper::Report& r) { reports.push_back(r); });
+  Log reports;
+  auto before = services::analytics();
+  services::analytics() = std::make_shared<RecordingAnalytics>(reports);
   TallyoWrapper::init(*rt::Sprite::create());
   auto s = run();
   s->completeLevel(0);
@@ -143,8 +145,12 @@ TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEach
 
   s->save();
   EXPECT_NE(codec::parseJson(stored()).get("saveID").asString(), first.get("saveID").asString());
-  if (CONFIG::tallyo) EXPECT_FALSE(reports.empty());
-  for (const auto& r : reports) EXPECT_TRUE(r.path.ends_with("/Level 1 Completed")) << r.path;
+  services::analytics() = before;
+  // Each tracker reports the completion of the level shown as 1.
+  size_t completions = 0;
+  for (const auto& line : reports) completions += line.ends_with("/Level 1 Completed");
+  EXPECT_EQ(completions, TallyoWrapper::trackerIds().size());
+  EXPECT_GT(completions, 0u);
 }
 
 TEST_F(SavesTest, TheLatestLevelIsTheOneCompletedLastAndARestartReadsItBack) {
