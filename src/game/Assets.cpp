@@ -482,14 +482,8 @@ void Assets::registerWithStore() {
     auto assets = std::make_shared<Assets>(width, height);
     AssetsBuild build;
     build.assets = assets;
-    build.build_batch1_0 = [assets] { assets->build_batch1_0(); };
-    build.build_batch1_1 = [assets] { assets->build_batch1_1(); };
-    build.build_batch2_0 = [assets] { assets->build_batch2_0(); };
-    build.build_batch3_0 = [assets] { assets->build_batch3_0(); };
-    build.build_batch3_1 = [assets] { assets->build_batch3_1(); };
-    build.build_batch4_0 = [assets] { assets->build_batch4_0(); };
-    build.build_batch5_0 = [assets] { assets->build_batch5_0(); };
-    build.build_batch5_1 = [assets] { assets->build_batch5_1(); };
+    const auto jobs = build.batches();
+    for (size_t i = 0; i < jobs.size(); ++i) *jobs[i] = [assets, batch = batchOrder[i]] { (assets.get()->*batch)(); };
     return build;
   });
 }

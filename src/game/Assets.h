@@ -111,6 +111,11 @@ class Assets {
   void build_batch4_0();
   void build_batch5_0();
   void build_batch5_1();
+  // The eight batches in the order in which they must run.
+  using Batch = void (Assets::*)();
+  static constexpr std::array<Batch, 8> batchOrder = {
+      &Assets::build_batch1_0, &Assets::build_batch1_1, &Assets::build_batch2_0, &Assets::build_batch3_0,
+      &Assets::build_batch3_1, &Assets::build_batch4_0, &Assets::build_batch5_0, &Assets::build_batch5_1};
 
   // Containers: every container of one picture shares its pixels.
   std::shared_ptr<BitmapContainer> buildMainMenuBackground() const;

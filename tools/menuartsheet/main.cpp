@@ -87,14 +87,7 @@ int main(int argc, char** argv) {
   art::registerStoreArt(registry);
 
   Assets assets(width, height);
-  assets.build_batch1_0();
-  assets.build_batch1_1();
-  assets.build_batch2_0();
-  assets.build_batch3_0();
-  assets.build_batch3_1();
-  assets.build_batch4_0();
-  assets.build_batch5_0();
-  assets.build_batch5_1();
+  for (auto batch : Assets::batchOrder) (assets.*batch)();
 
   Sheet sheet;
   auto add = [&](const std::string& label, const Assets::Picture& p) { sheet.add(label, p ? p->bitmapData : nullptr); };
