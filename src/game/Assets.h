@@ -45,9 +45,12 @@ class Assets {
   // Design box of the full-screen art at the snapped ratio, and the used size.
   const rt::Point& getOriginalRes() const { return originalRes; }
   const rt::Point& getNewRes() const { return newRes; }
-  // The box the full-screen backgrounds cover: the used size, widened to the
-  // device where the device is wider than the widest frame.
+  // The box the full-screen backgrounds cover and the design size it stands
+  // for: the used size and originalRes, but on a device wider than the
+  // widest frame the whole device, with the widest frame in its middle and
+  // the art's surroundings filling the sides.
   const rt::Point& getBackgroundRes() const { return backgroundRes; }
+  const rt::Point& getBackgroundOriginalRes() const { return backgroundOriginalRes; }
 
   // --- the pictures, filled by the batches (null until their batch ran) ---
   Picture startMenuBackground;
@@ -178,6 +181,7 @@ class Assets {
   rt::Point originalRes;
   rt::Point newRes;
   rt::Point backgroundRes;
+  rt::Point backgroundOriginalRes;
   double scale = 1;
   int32_t frame = 1;
 };

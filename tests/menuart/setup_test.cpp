@@ -74,6 +74,10 @@ TEST(AssetsSetup, TheBackgroundsCoverTheWholeDevice) {
   EXPECT_EQ(Assets(2560, 1080).getBackgroundRes(), rt::Point(2560, 1080));
   EXPECT_EQ(Assets(1334, 750).getBackgroundRes(), rt::Point(1334, 750));
   EXPECT_EQ(Assets(1510, 1000).getBackgroundRes(), rt::Point(1510, 1007));
+  // The art is drawn at the device height: the widest frame fills the
+  // middle at its own shape and the art around it the sides.
+  EXPECT_EQ(Assets(2560, 1080).getBackgroundOriginalRes(), rt::Point(640 * 2560 / 1080.0, 640));
+  EXPECT_EQ(Assets(1334, 750).getBackgroundOriginalRes(), Assets(1334, 750).getOriginalRes());
 }
 
 }  // namespace
