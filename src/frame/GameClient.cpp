@@ -1,0 +1,131 @@
+#include "frame/GameClient.h"
+
+#include <exception>
+#include <string>
+
+#include "app/Global.h"
+#include "app/Main.h"
+#include "frame/Preloader.h"
+#include "frame/StartupClasses.h"
+#include "art/StartupArt.h"
+#include "build_config.h"
+#include "codec/data_package.h"
+#include "runtime/clock.h"
+#include "runtime/display/registry.h"
+#include "runtime/frame_tasks.h"
+#include "runtime/sound.h"
+#include "runtime/trace.h"
+#include "store/EmbedTables.h"
+
+GameClient::Download GameClient::defaultDownload() {
+#ifdef __EMSCRIPTEN__
+  return Download::reportedByPage;
+#else
+  return Download::completeAtStart;
+#endif
+}
+
+GameClient::GameClient(int width, int height, Download download_)
+    : stageHost(rt::Stage::create(width, height)), download(download_) {}
+
+GameClient::~GameClient() {
+  // The statics that start-up filled hold the display tree; let it go with
+  // the stage.
+  Global::root.reset();
+  Global::gameContainer.reset();
+  Global::dynamicMenuContainer.reset();
+  rt::setTimeSource({});
+}
+
+template <class F>
+void GameClient::guarded(F&& work) {
+  // An error ends the handler it came from; the program runs on.
+  try {
+    work();
+  } catch (const std::exception& e) {
+    rt::trace(std::string("error: ") + e.what());
+  }
+}
+
+void GameClient::start(rt::Host& host) {
+  stageHost.start(host);
+  // The program's clock is the host's, so a stepped run repeats exactly.
+  rt::Host* clock = &host;
+  rt::setTimeSource([clock] { return clock->nowMilliseconds(); });
+  Main::screenDPI = host.screen().dpi;
+  registerStartupClasses(rt::Registry::global());
+
+  rt::Stage& s = *stage();
+  s.setColor(art::kStageColour);
+  // The start-up screens run at the game's rate from the first frame.
+  s.setFrameRate(Global::fps);
+  if constexpr (CONFIG::preloader) {
+    preloader_ = Preloader::create(documentLoad, &s);
+  } else {
+    main_ = Main::create();
+    s.addChild(main_);
+  }
+  if (download == Download::completeAtStart) documentLoad->reportComplete(0);
+}
+
+void GameClient::frame() {
+  // File loads and sound completions finished since the last frame report
+  // first, so the frame's own handlers see their results.
+  guarded([] { rt::runFrameTasks(); });
+  guarded([&] { stage()->advanceFrame(); });
+  stageHost.render();
+  updateCursor();
+}
+
+void GameClient::pointer(rt::PointerKind kind, double x, double y) {
+  guarded([&] { stageHost.pointer(kind, x, y); });
+  updateCursor();
+}
+
+void GameClient::updateCursor() {
+  const rt::CursorKind wanted = stage()->showsHandCursor() ? rt::CursorKind::hand : rt::CursorKind::arrow;
+  if (wanted == cursorShown || stageHost.host() == nullptr) return;
+  cursorShown = wanted;
+  stageHost.host()->setCursor(wanted);
+}
+
+void GameClient::key(const rt::KeyEvent& event) {
+  guarded([&] { stageHost.key(event); });
+}
+
+void GameClient::focus(bool gained) {
+  guarded([&] { stageHost.focus(gained); });
+}
+
+void GameClient::downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
+  guarded([&] { documentLoad->reportProgress(bytesLoaded, bytesTotal); });
+}
+
+void GameClient::dataArrived(const std::uint8_t* bytes, std::size_t size) {
+  guarded([&] {
+    // Once complete, the tables are the game's: a late package must not
+    // replace data the store has already decoded.
+    if (documentLoad->isComplete()) return;
+    try {
+      fillEmbedTablesFromPackage(codec::DataPackage(codec::ByteView(bytes, size)));
+    } catch (const std::exception& e) {
+      documentLoad->reportError(std::string("error: ") + e.what());
+      return;
+    }
+    documentLoad->reportComplete(size);
+  });
+}
+
+void GameClient::downloadFailed(std::string_view reason) {
+  guarded([&] { documentLoad->reportError("error: " + std::string(reason)); });
+}
+
+rt::AudioSource* GameClient::audio() { return &rt::soundMixer(); }
+
+std::shared_ptr<Main> GameClient::main() const {
+  if (main_) return main_;
+  if (!preloader_) return nullptr;
+  for (const auto& child : preloader_->children())
+    if (auto m = std::dynamic_pointer_cast<Main>(child)) return m;
+  return nullptr;
+}
