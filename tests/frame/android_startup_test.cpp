@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame/OsvarSplash.h"
+#include "frame/OsvarSplash.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
 #include "runtime/clock.h"

@@ -7,9 +7,9 @@
 
 #include "app/Global.h"
 #include "app/Main.h"
-#include "app/frame/OsvarSplash.h"
-#include "app/frame/PhysicsGame.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/OsvarSplash.h"
+#include "frame/PhysicsGame.h"
+#include "frame/StartupClasses.h"
 #include "build_config.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
