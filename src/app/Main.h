@@ -120,4 +120,5 @@ class Main : public rt::Sprite {
   rt::ListenerHandle deactivateListener;
   rt::ListenerHandle activateListener;
   rt::ListenerHandle mouseDownListener;
+  rt::ListenerHandle mouseDownCaptureListener;
 };

@@ -38,7 +38,8 @@ Main::Main() = default;
 
 Main::~Main() {
   for (auto* handle : {&addedToStageListener, &splashListener, &introFrameListener, &introClickListener,
-                       &preloaderWaitListener, &deactivateListener, &activateListener, &mouseDownListener})
+                       &preloaderWaitListener, &deactivateListener, &activateListener, &mouseDownListener,
+                       &mouseDownCaptureListener})
     handle->remove();
 }
 
@@ -63,6 +64,10 @@ void Main::init() {
     activateListener = stage->addEventListener(rt::Event::ACTIVATE, [this](rt::Event& e) { activate(e); });
     mouseDownListener =
         stage->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) { activateByMouseDown(e); });
+    // The screens stop the presses they take at their layer; the capture
+    // phase still hears those, so a press on a button resumes too.
+    mouseDownCaptureListener = stage->addEventListener(
+        rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) { activateByMouseDown(e); }, true);
   }
 
   Global::stageWidth = stage->stageWidth();

@@ -1,7 +1,10 @@
 #include "game/MorvaneGame.h"
 
+#include <algorithm>
+
 #include "app/Global.h"
 #include "game/MorvaneMenu.h"
+#include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
 #include "game/MorvaneWorld.h"
 #include "game/PondraWrapper.h"
@@ -33,6 +36,7 @@ MorvaneGame::MorvaneGame(std::shared_ptr<rt::Sprite> menuContainerUnder, std::sh
   menuOver->setMouseEnabled(false);
   menuUnder->setMouseEnabled(false);
 
+  ZMSaves = std::make_shared<MorvaneSaves>();
   ZMWorld = std::make_shared<MorvaneWorld>(PC, GSF, *this, menuUnder, scale);
   ZMMenu = std::make_shared<MorvaneMenu>(menuUnder, menuOver, *this);
 
@@ -72,16 +76,46 @@ void MorvaneGame::loadLevel(const std::string& type, int32_t levelNumber) {
   clearLevel();
   paused = false;
   levelNum = levelNumber + 1;
-  currentIndex = levelNumber;
+  currentIndex = ZMSaves->getLevelIndex(levelNumber);
   PC->enable();
   PC->enableMouseDrag();
   PC->loadLevel(type, currentIndex, false);
-  ZMMenu->forceHideAll();
   physicsRunning = true;
   levelRunning = true;
+  if (levelNumber == 0)
+    ZMMenu->enableTutorial();
+  else
+    ZMMenu->disableTutorial();
+  ZMMenu->showGameplay();
+}
+
+void MorvaneGame::continueGame() {
+  loadLevel("level", std::min(ZMSaves->getLatestCompletedLevel() + 1, getTotalLevels() - 1));
+}
+
+void MorvaneGame::restartLevel() { loadLevel("level", levelNum - 1); }
+
+void MorvaneGame::nextLevel() {
+  if (levelNum + 1 > getTotalLevels()) return;
+  loadLevel("level", levelNum);
+}
+
+void MorvaneGame::endlevel() {
+  ZMSaves->completeLevel(levelNum - 1);
+  ZMSaves->save();
+  levelRunning = false;
+  PC->disableMouseDrag();
+  const bool isEnd = levelNum == ZMSaves->getTotalLevels();
+  clearLevel();
+  if (isEnd && levelNum == getTotalLevels())
+    ZMMenu->showEndMenu();
+  else
+    ZMMenu->showNextLevelMenu(false);
 }
 
 void MorvaneGame::clearLevel() {
+  ZMMenu->hideInGameMenu();
+  ZMMenu->animateOutAllMenu();
   physicsRunning = false;
   levelRunning = false;
   ZMWorld->clear();

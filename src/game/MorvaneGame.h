@@ -13,6 +13,7 @@
 
 class GameSaveFile;
 class MorvaneMenu;
+class MorvaneSaves;
 class MorvaneWorld;
 class PhysicsWorld;
 
@@ -37,6 +38,12 @@ class MorvaneGame {
   // type "level" and a play position from 0.
   void loadLevel(const std::string& type, int32_t levelNumber);
   void clearLevel();
+  // Play: the level after the latest completed one, at most the last.
+  void continueGame();
+  void restartLevel();
+  void nextLevel();
+  // The level is done: completed, cleared, and the level-complete or end pop-up.
+  void endlevel();
   void pause() { paused = true; }
   void unpause() { paused = false; }
 
@@ -47,6 +54,7 @@ class MorvaneGame {
   int32_t getLevelIndex() const { return currentIndex; }
   int32_t getTotalLevels() const { return availableLevels; }
   const std::shared_ptr<MorvaneMenu>& getMorvaneMenu() const { return ZMMenu; }
+  MorvaneSaves& getMorvaneSaves() const { return *ZMSaves; }
   const std::shared_ptr<PhysicsWorld>& getPhysicsWorld() const { return PC; }
   const std::shared_ptr<MorvaneWorld>& getMorvaneWord() const { return ZMWorld; }
   // Frames stepped while the game ran unpaused; for tests.
@@ -59,6 +67,7 @@ class MorvaneGame {
   std::shared_ptr<rt::Sprite> menuUnder;
   std::shared_ptr<MorvaneWorld> ZMWorld;
   std::shared_ptr<MorvaneMenu> ZMMenu;
+  std::shared_ptr<MorvaneSaves> ZMSaves;
   bool running = false;
   bool paused = false;
   bool physicsRunning = false;

@@ -4,10 +4,14 @@
 
 #include "runtime/display/registry.h"
 
+bool MorvaneSounds::soundON = true;
+bool MorvaneSounds::musicON = true;
 bool MorvaneSounds::musicPaused = false;
 bool MorvaneSounds::musicInitialized = false;
 bool MorvaneSounds::musicOn = false;
 bool MorvaneSounds::musicSilenced = false;
+
+void MorvaneSounds::playAssetStatic(const std::string&, bool, double, double) {}
 
 void MorvaneSounds::initMusic() { musicInitialized = true; }
 
@@ -43,6 +47,8 @@ void MorvaneSounds::registerClass(rt::Registry& registry) {
 }
 
 void MorvaneSounds::resetForTests() {
+  soundON = true;
+  musicON = true;
   musicPaused = false;
   musicInitialized = false;
   musicOn = false;

@@ -3,6 +3,8 @@
 // paused by a focus change, audible) without playing a track.
 #pragma once
 
+#include <string>
+
 namespace rt {
 class Registry;
 }
@@ -10,6 +12,13 @@ class Registry;
 class MorvaneSounds {
  public:
   MorvaneSounds() = delete;
+
+  // The effect and music switches of the mute bar.
+  static bool soundON;
+  static bool musicON;
+
+  // Plays the effect "Sound_" + name; nothing while effects are off.
+  static void playAssetStatic(const std::string& name, bool loop = false, double volume = 1, double pan = 0);
 
   // The music is paused by a focus change; the focus handlers write it too.
   static bool musicPaused;
