@@ -261,3 +261,65 @@ TEST_F(ScreensScenario, TheEditionsStoreButtonsAndMoreGames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Android: focus lost during a level opens the pause pop-up; a press on its
+// Resume brings the frame loop back even when no activation comes.
+TEST_F(ScreensScenario, AndroidFocusLossDuringALevelPausesAndResumeByPressBringsItBack) {
+  if constexpr (!CONFIG::android) GTEST_SKIP() << "the web edition does not pause on focus loss";
+  p.clickOn(*m().playButton);
+  p.s.focus(false);
+  p.settle();
+  EXPECT_TRUE(p.s.game()->gameDeactivated);
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
+  // Focus lost again while the pop-up is up keeps it.
+  p.s.focus(false);
+  p.settle();
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
+  const int steps = p.game().getUpdateCount();
+  p.clickOn(*m().resumeButton);
+  EXPECT_FALSE(p.s.game()->gameDeactivated);
+  EXPECT_FALSE(p.game().isPaused());
+  p.settle();
+  EXPECT_EQ(screensUp(m()), kLevelOneGameplay);
+  EXPECT_GT(p.game().getUpdateCount(), steps);
+}
+
+// Android: focus lost while the level select is open from the pause pop-up
+// (the level still loaded) returns to the pause pop-up.
+TEST_F(ScreensScenario, AndroidFocusLossOnTheLevelSelectReturnsToThePausePopUp) {
+  if constexpr (!CONFIG::android) GTEST_SKIP() << "the web edition does not pause on focus loss";
+  p.clickOn(*m().playButton);
+  pause();
+  p.clickOn(*m().selectButton2);
+  p.settle();
+  ASSERT_EQ(screensUp(m()), "gameplay overlay mute select");
+  p.s.focus(false);
+  p.settle();
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
+}
+
+// Android: a horizontal swipe pages the level select like its arrows; the
+// touch-point input mode delivers none, so only a swipe sent here shows it.
+TEST_F(ScreensScenario, AndroidSwipesPageTheLevelSelectWhileItIsUp) {
+  if constexpr (!CONFIG::android) GTEST_SKIP() << "only the Android edition listens for swipes";
+  auto swipe = [&](double offsetX) {
+    rt::TransformGestureEvent e(rt::Event::GESTURE_SWIPE);
+    e.offsetX = offsetX;
+    p.stage().dispatchEvent(e);
+  };
+  swipe(-1);
+  EXPECT_EQ(m().getLevelSelectSlideCurrent(), 0);
+  p.clickOn(*m().playButton);
+  pause();
+  p.clickOn(*m().selectButton2);
+  p.settle();
+  swipe(-1);
+  EXPECT_EQ(m().getLevelSelectSlideCurrent(), 1);
+  swipe(1);
+  EXPECT_EQ(m().getLevelSelectSlideCurrent(), 0);
+  EXPECT_FALSE(m().arrowPreviousButton->visible());
+}
+
+}  // namespace
