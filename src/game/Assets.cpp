@@ -364,6 +364,37 @@ void Assets::build_batch5_1() {
   });
 }
 
+const std::vector<Assets::PictureField>& Assets::pictureFields() {
+  static const std::vector<PictureField> fields = {
+      {"startMenuBackground", &Assets::startMenuBackground},
+      {"gameplayBackground", &Assets::gameplayBackground},
+      {"interLevelBackground", &Assets::interLevelBackground},
+      {"levelSelectBackground", &Assets::levelSelectBackground},
+      {"gameEndBackground", &Assets::gameEndBackground},
+      {"playButton", &Assets::playButton},
+      {"iosButton", &Assets::iosButton},
+      {"androidButton", &Assets::androidButton},
+      {"muteSoundsButton", &Assets::muteSoundsButton},
+      {"muteMusicButton", &Assets::muteMusicButton},
+      {"muteSoundsMutedButton", &Assets::muteSoundsMutedButton},
+      {"muteMusicMutedButton", &Assets::muteMusicMutedButton},
+      {"pauseButton", &Assets::pauseButton},
+      {"resetButton", &Assets::resetButton},
+      {"nextButton", &Assets::nextButton},
+      {"restartButton", &Assets::restartButton},
+      {"selectButton", &Assets::selectButton},
+      {"moreGamesButton", &Assets::moreGamesButton},
+      {"backButton", &Assets::backButton},
+      {"selectLevelText", &Assets::selectLevelText},
+      {"arrowNext", &Assets::arrowNext},
+      {"arrowPrevious", &Assets::arrowPrevious},
+      {"backToStartMenu", &Assets::backToStartMenu},
+      {"lockedButton", &Assets::lockedButton},
+      {"finishedGameText", &Assets::finishedGameText},
+  };
+  return fields;
+}
+
 // --- factories ---------------------------------------------------------------
 
 std::shared_ptr<BitmapContainer> Assets::container(const Picture& picture) {

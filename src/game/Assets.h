@@ -79,6 +79,14 @@ class Assets {
   Picture lockedButton;
   Picture finishedGameText;
 
+  // Every field of one picture, in declared order (the three lists aside),
+  // for whoever checks or shows them all.
+  struct PictureField {
+    const char* name;
+    Picture Assets::*field;
+  };
+  static const std::vector<PictureField>& pictureFields();
+
   // Rasterises a clip into a picture fitted to the box newRes, taking
   // originalRes as the size that corresponds to it (both default to the
   // clip's size). Enlarging draws the vector art at the target scale with
