@@ -97,7 +97,7 @@ void Main::init() {
     showOsvarSplash();
   } else {
     const PortalNetworkClient::Settings& portal = PortalNetworkClient::settings;
-    PortalNetworkClient::init(portal.gameId, portal.siteGameId, portal.title, portal.secretKey, codec::Value::object(),
+    PortalNetworkClient::init(portal.gameId, portal.siteGameId, portal.title, portal.secretKey, rt::pageParameters(),
                               portal.homeAddress);
     initGame();
   }
