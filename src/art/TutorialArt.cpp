@@ -4,17 +4,13 @@
 #include <cmath>
 #include <memory>
 
-#include "art/StartupArt.h"
+#include "art/ArtKit.h"
 #include "runtime/display/movie_clip.h"
 #include "runtime/display/registry.h"
 #include "runtime/display/sprite.h"
 
 namespace art {
 namespace {
-
-constexpr uint32_t kInk = kStageColour;
-constexpr uint32_t kPaper = 0xF2EBDD;
-constexpr uint32_t kEmber = 0xE07A3F;
 
 constexpr int kFrames = 120;
 // The drag: held still, then along a gentle curve, then held again.
@@ -52,9 +48,11 @@ std::shared_ptr<rt::MovieClip> makePointer() {
   pointer->setTotalFrames(2);
   auto touch = rt::Sprite::create();
   fingertip(touch->graphics());
+  touch->setFilters({paperShadow()});
   pointer->placeOnFrame(touch, 1);
   auto mouse = rt::Sprite::create();
   arrow(mouse->graphics());
+  mouse->setFilters({paperShadow()});
   pointer->placeOnFrame(mouse, 2);
   pointer->gotoAndStop(1);
   return pointer;

@@ -50,18 +50,19 @@ class MorvaneMenu {
   // The Pause button: pauses the game and opens the pause pop-up.
   void pauseClick();
 
-  // What is up now; a pop-up counts as shown from its pop-in until its pop-out ends.
+  // What is up now. A pop-up counts as shown from its pop-in until its
+  // pop-out begins; the gameplay screen is its background with the title.
   bool isStartMenuShown() const { return shown(startMenuContainer); }
-  bool isGameplayShown() const { return shown(gameplayContainer); }
-  bool isGameplayTitleShown() const { return isGameplayShown() && currentLevelText->parent() == gameplayContainer.get(); }
+  bool isGameplayShown() const { return isGameplayBackgroundShown() && currentLevelText->parent() == gameplayContainer.get(); }
+  bool isGameplayBackgroundShown() const { return shown(gameplayContainer); }
   bool isInGameMenuShown() const { return shown(inGameContainer); }
   bool isTutorialShown() const { return isInGameMenuShown() && tutorialAnimation->parent() == inGameContainer.get(); }
   bool isTutorialEnabled() const { return tutorialEnabled; }
   bool isMuteBarShown() const { return shown(muteContainer); }
   bool isOverlayShown() const { return shown(overlay); }
-  bool isInterLevelMenuShown() const { return shown(interLevelContainer); }
-  bool isPauseMenuShown() const { return shown(pauseScreenContainer); }
-  bool isEndMenuShown() const { return shown(gameEndContainer); }
+  bool isInterLevelMenuShown() const { return shown(interLevelContainer, *animateInterLevel); }
+  bool isPauseMenuShown() const { return shown(pauseScreenContainer, *animatePauseScreen); }
+  bool isEndMenuShown() const { return shown(gameEndContainer, *animateEndScreen); }
   bool isLevelSelectShown() const { return shown(levelSelectContainer); }
   int32_t getLevelSelectSlideCurrent() const { return levelSelectSlideCurrent; }
 
@@ -98,6 +99,9 @@ class MorvaneMenu {
   friend class LevelSelectEvent;
 
   static bool shown(const std::shared_ptr<rt::DisplayObject>& screen) { return screen && screen->parent(); }
+  static bool shown(const std::shared_ptr<rt::DisplayObject>& popUp, const AnimatePopInOut& animator) {
+    return shown(popUp) && animator.getMode() != "out";
+  }
 
   void init();
   void computeLayoutLines();

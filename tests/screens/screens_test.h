@@ -15,12 +15,10 @@
 #include "game/MorvaneMenu.h"
 #include "graphics/BitmapButton.h"
 #include "runtime/display/stage.h"
-#include "stand_in_art.h"
 
 class Screens {
  public:
   explicit Screens(int width = 1334, int height = 750) : s({.width = width, .height = height}) {
-    fillMissingMenuArt();
     if constexpr (!CONFIG::android) {
       while (!s.client->preloader()->isPlayButtonShown() && s.frame() < 400) s.step();
       clickOn(*s.client->preloader()->playbt);
@@ -77,8 +75,8 @@ inline std::string screensUp(const MorvaneMenu& m) {
     if (on) up += up.empty() ? name : std::string(" ") + name;
   };
   add(m.isStartMenuShown(), "start");
-  add(m.isGameplayShown(), "gameplay");
-  add(m.isGameplayTitleShown(), "title");
+  add(m.isGameplayBackgroundShown(), "gameplay");
+  add(m.isGameplayShown(), "title");
   add(m.isInGameMenuShown(), "controls");
   add(m.isTutorialShown(), "tutorial");
   add(m.isOverlayShown(), "overlay");
