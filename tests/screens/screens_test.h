@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@
 
 class Screens {
  public:
-  explicit Screens(int width = 1334, int height = 750) : s({.width = width, .height = height}) {
+  explicit Screens(int width = 1334, int height = 750, std::function<void()> installServices = nullptr)
+      : s({.width = width, .height = height, .installServices = std::move(installServices)}) {
     if constexpr (!CONFIG::android) {
       while (!s.client->preloader()->isPlayButtonShown() && s.frame() < 400) s.step();
       clickOn(*s.client->preloader()->playbt);
