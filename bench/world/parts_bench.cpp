@@ -1,58 +1,52 @@
-// Building every body and joint of the largest built-in level through the
-// body and joint parts: reading the records, shapes, re-centring, materials,
-// joint links and joining the space (target: under 1 ms).
+// Building every body and joint of the largest built-in level: the part
+// list reads the level's records into body and joint parts (shapes,
+// re-centring), links them (materials, joint anchors, the template's
+// placement) and puts them into the space. Target: under 1 ms.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "level_parts.h"
-#include "physics/space.h"
-#include "runtime/trace.h"
-#include "store/EmbedTables.h"
-#include "store/GameSaveFile.h"
+#include "builtin_world.h"
+#include "world/VektPartList.h"
 
 namespace {
 
-struct Store {
-  Store() : table(EmbedFiles::table()), gsf(GameSaveFile::Setup{&table, [] { return int64_t{0}; }}) {
-    rt::setTraceSink([](std::string_view) {});
-    while (gsf.updateLoading() < 1 && !gsf.isLoadingFailed()) {
-    }
-    // The slot with the most records.
-    int32_t most = -1;
-    for (int32_t i = 0; i < 64; ++i) {
-      auto list = gsf.getLevelPartList(i);
-      list->gotoPartList();
-      if (list->getPartCount() > most) {
-        most = list->getPartCount();
-        largest = i;
-      }
+// The slot with the most records.
+int largestSlot(GameSaveFile& gsf) {
+  int slot = 0;
+  int32_t most = -1;
+  for (int32_t i = 0; i < 64; ++i) {
+    auto list = gsf.getLevelPartList(i);
+    list->gotoPartList();
+    if (list->getPartCount() > most) {
+      most = list->getPartCount();
+      slot = i;
     }
   }
-  EmbedTable table;  // loading consumes the buffers
-  GameSaveFile gsf;
-  int largest = 0;
-};
-
-Store& store() {
-  static Store s;
-  return s;
+  return slot;
 }
 
 void BM_BuildLargestLevelsBodiesAndJoints(benchmark::State& state) {
-  Store& s = store();
-  const levelparts::Materials materials(*s.gsf.getMaterialList());
-  phys::Space space;
-  size_t parts = 0;
+  BuiltInWorld host;
+  rt::setTraceSink([](std::string_view) {});
+  PhysicsWorld& world = *host.world;
+  const int slot = largestSlot(*host.gsf);
+  // A first load fills the material mirror; every load after it is the same.
+  world.loadLevel("level", slot);
+  world.clearLevel();
+  VektPartList& parts = world.getVektPartList();
+  parts.setObjects(host.gsf->getLevelPartList(slot), host.gsf->getWorldPartList(0), &world.getMaterialMirror(),
+                   host.gsf->getGraphicAssetListObject(), host.gsf->getTextureAssetListObject(),
+                   &world.getLayerLinks());
+  size_t count = 0;
   for (auto _ : state) {
-    levelparts::Level level = levelparts::build(s.gsf, s.largest, space, &materials);
+    parts.loadParts();
+    parts.addToSpace(&world.getSpace());
     state.PauseTiming();
-    parts = level.bodies.size() + level.joints.size();
-    levelparts::tearDown(level);
+    count = parts.getBList().size() + parts.getCList().size();
+    parts.destroy();
     state.ResumeTiming();
   }
-  state.counters["slot"] = s.largest;
-  state.counters["parts"] = double(parts);
+  state.counters["slot"] = slot;
+  state.counters["parts"] = double(count);
 }
 BENCHMARK(BM_BuildLargestLevelsBodiesAndJoints)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include "graphics/GraphicAssetList.h"
 #include "physics/body.h"
 #include "runtime/display/events.h"
+#include "runtime/display/sprite.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
@@ -862,6 +863,11 @@ VektPartBatchPtr VektPartList::getLoadListCopy() const { return std::make_shared
 
 void VektPartList::setDictionarySpace(VektPartBatch& dictionary, phys::Space* space) {
   spacePass(dictionary, space, true);
+  // A pooled body would go on being drawn where it stopped: its textured
+  // outlines are hidden while it waits and shown again when it is reused.
+  for (const auto& body : dictionary.BList)
+    for (VektShapeRecord& record : body->getPartList())
+      if (record.hasTexture && record.mc) record.mc->setVisible(space != nullptr);
 }
 
 void VektPartList::addDictionaryPartsToMainLists(VektPartBatch& d) {
@@ -940,13 +946,19 @@ void VektPartList::resetPosition(const VektBodyList& bodies, const VektGraphicLi
 
 void VektPartList::applyCustomModify(const VektBodyList& bodies, const VektGraphicList& graphics, double x, double y,
                                      double rotation) {
-  for (const auto& part : bodies) {
-    if (const auto& body = part->getBody()) {
-      body->setPosition({x, y});
-      body->setRotation(rotation * std::numbers::pi / 180);
-    }
-  }
   const VektModifyParams m{x, y, rotation};
+  // Each body keeps its place within the instance: its pose, back at its
+  // first placement, is taken into the instance's own frame and placed anew,
+  // so the bodies of one instance never land on one point.
+  for (const auto& part : bodies) {
+    const auto& body = part->getBody();
+    if (!body) continue;
+    const VektModifyParams first = part->getModifyParams().value_or(VektModifyParams{});
+    const phys::Vec2 p = body->position();
+    const rt::Point local = place({0, 0, -first.rotation}, p.x - first.x, p.y - first.y);
+    body->setPosition(place(m, local.x, local.y));
+    body->setRotation(body->rotation() + (rotation - first.rotation) * std::numbers::pi / 180);
+  }
   for (const auto& graphic : graphics) {
     if (!graphic->getConnectedID1().empty()) continue;
     const rt::Point q = place(m, graphic->getX(), graphic->getY());
