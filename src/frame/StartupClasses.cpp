@@ -4,7 +4,10 @@
 #include <string>
 
 #include "app/Main.h"
+#include "art/MenuArt.h"
 #include "art/StartupArt.h"
+#include "art/StoreArt.h"
+#include "art/TutorialArt.h"
 #include "game/GameClasses.h"
 #include "graphics/SaveFileOffer.h"
 #include "store/SaveFileList.h"
@@ -12,6 +15,9 @@
 void registerStartupClasses(rt::Registry& registry) {
   registry.registerClass("Main", [] { return Main::create(); });
   art::registerStartupArt(registry);
+  art::registerStoreArt(registry);
+  art::registerMenuArt(registry);
+  art::registerTutorialArt(registry);
   registerGameClasses(registry);
   // The store offers its files through the same dialog as the picture export.
   SaveFileItem::setSaveDialog([](const codec::Bytes& bytes, const std::string& fileName,
