@@ -1,12 +1,12 @@
-#include "app/frame/PhysicsGame.h"
+#include "frame/PhysicsGame.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
 #include "app/Global.h"
-#include "app/frame/DebugFPS.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/DebugFPS.h"
+#include "frame/StartupClasses.h"
 #include "build_config.h"
 #include "game/MorvaneGame.h"
 #include "game/OsvarWrapper.h"
@@ -28,7 +28,7 @@ PhysicsGame::PhysicsGame() : root(Global::root.get()) {
   backgroundLoad = rt::Sprite::create();
 }
 
-PhysicsGame::~PhysicsGame() { updateListener.remove(); }
+PhysicsGame::~PhysicsGame() = default;
 
 void PhysicsGame::initBeforeLoaded() {
   rt::Stage* stage = root->stage();
@@ -64,8 +64,10 @@ void PhysicsGame::update(rt::Event&) {
       ZM->update();
       updateDynamicMenu();
     }
+    frameErrors.settle();
   } catch (const std::exception& e) {
-    rt::trace(std::string("error: ") + e.what() + " at PhysicsGame");
+    // A fault that stays would otherwise fill the trace 60 times a second.
+    frameErrors.trace(std::string("error: ") + e.what() + " at PhysicsGame");
   }
 }
 
