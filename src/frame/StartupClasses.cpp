@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/Main.h"
+#include "art/MenuArt.h"
 #include "art/StartupArt.h"
+#include "art/StoreArt.h"
 #include "game/GameClasses.h"
 #include "graphics/SaveFileOffer.h"
 #include "store/SaveFileList.h"
@@ -12,6 +14,8 @@
 void registerStartupClasses(rt::Registry& registry) {
   registry.registerClass("Main", [] { return Main::create(); });
   art::registerStartupArt(registry);
+  art::registerStoreArt(registry);
+  art::registerMenuArt(registry);
   registerGameClasses(registry);
   // The store offers its files through the same dialog as the picture export.
   SaveFileItem::setSaveDialog([](const codec::Bytes& bytes, const std::string& fileName,

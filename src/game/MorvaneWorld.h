@@ -1,7 +1,7 @@
 // STAND-IN for the puzzle world, to be replaced behind the same names: it
 // loads the start-pose list of every data slot when it is made, as the
-// puzzle does, and plays nothing yet. It offers no concept pictures to the
-// loader.
+// puzzle does, and plays nothing yet: its level set-up and update do
+// nothing. It offers no concept pictures to the loader.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,10 @@ class MorvaneWorld {
   MorvaneWorld(std::shared_ptr<PhysicsWorld> PC, std::shared_ptr<GameSaveFile> GSF, MorvaneGame& game,
                std::shared_ptr<rt::Sprite> container, double scale);
 
+  void setupLevelBeforePhysics() {}
+  // A play position and its data slot.
+  void setupLevel(int32_t /*levelNumber*/, int32_t /*levelIndex*/) {}
+  void startLevel() {}
   void update() {}
   void clear() {}
 

@@ -44,16 +44,22 @@ std::string outputPath(const std::string& name) {
   return path;
 }
 
+// The programs keep their local storage under the test output, never in
+// the player's own data folder.
+std::string withTestData(const std::string& program) {
+  return "XDG_DATA_HOME='" + std::string(MORVANIS_TEST_OUTPUT_DIR) + "/data' '" + program + "'";
+}
+
 // Runs the program with the shell and returns its exit status.
 int run(const std::string& program, const std::string& arguments) {
-  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>&1";
+  const std::string command = withTestData(program) + " " + arguments + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The same, with the program's trace (stderr) kept in a file.
 int runKeepingTrace(const std::string& program, const std::string& arguments, const std::string& traceFile) {
-  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>'" + traceFile + "'";
+  const std::string command = withTestData(program) + " " + arguments + " >/dev/null 2>'" + traceFile + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -122,7 +128,7 @@ TEST(EditionPrograms, TheGameShowsEachEditionsStartScreens) {
       // Half way: the loading bar is filled to the middle of its track.
       {"web-loading", WEB_DESKTOP_PROGRAM, 50, {{4, 4, kStage}, {200, 340, kEmber}, {440, 340, kTrack}}},
       // The button sits in the free middle of the loading clip, the full bar below it.
-      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {300, 240, kEmber}, {440, 340, kEmber}}},
+      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {275, 230, kEmber}, {440, 340, kEmber}}},
       {"android-splash", ANDROID_PROGRAM, 30, {{4, 4, kTrack}, {1330, 746, kTrack}}},
       {"android-logo", ANDROID_PROGRAM, 90, {{4, 4, kPaper}, {1330, 746, kPaper}}},
       {"android-loading", ANDROID_PROGRAM, 119, {{4, 4, kStage}, {667, 375, kTrack}}},
@@ -151,7 +157,7 @@ TEST(EditionPrograms, TheAndroidEditionPrintsTheStartupTraceWhenTheGameStarts) {
   EXPECT_NE(text.find("\nCONFIG::develop, false\n"), std::string::npos);
   EXPECT_NE(text.find("\nCONFIG::android, true\n"), std::string::npos);
   EXPECT_NE(text.find("\nCONFIG::preloader, false\n"), std::string::npos);
-  EXPECT_NE(text.find("\nAsset Count: 6 (0MB)\n"), std::string::npos);
+  EXPECT_NE(text.find("\nAsset Count: 6 (0.42MB)\n"), std::string::npos);
 }
 
 TEST(EditionPrograms, TheStageSizeCanBeChosen) {

@@ -231,7 +231,7 @@ TEST(WebStartup, ThePlayClickStartsMainWhichLoadsThroughTheStoreIntoTheMainMenu)
   s.step();
   PhysicsGame& game = *s.game();
   ASSERT_TRUE(game.isInitialized());
-  EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "Asset Count: 6 (0MB)"), 1);
+  EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "Asset Count: 6 (0.42MB)"), 1);
 
   // The bar and its background are gone; the stack stands on the root.
   ASSERT_EQ(main->numChildren(), 1);

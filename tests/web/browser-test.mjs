@@ -273,7 +273,7 @@ async function checkGame({ page, canvas, log, waitFor }) {
   check('the console shows no audio error', audioLines.length === 0, audioLines.join(' | '));
   check('the start-up trace is printed', log.some((l) => l.startsWith('Start: Morvanis (')) &&
         log.includes('CONFIG::preloader, true') && log.includes('CONFIG::android, false'), log.slice(0, 5).join(' | '));
-  check('the loading ran through the store', log.includes('Asset Count: 6 (0MB)'));
+  check('the loading ran through the store', log.includes('Asset Count: 6 (0.42MB)'));
   await page.close();
 }
 
@@ -312,7 +312,7 @@ async function checkPackage({ page, canvas, log, shot, waitFor }) {
   await page.mouse.click(box.x + 320, box.y + 240);
   const [menu, after] = await waitFor((p) => near(p.at(4, 4), PAPER) && near(p.at(W - 4, H - 4), PAPER));
   check('the game loads from the package through the store and reaches the main menu', menu &&
-        log.includes('Asset Count: 6 (0MB)'), `corner ${hex(after.at(4, 4))}`);
+        log.includes('Asset Count: 6 (0.42MB)'), `corner ${hex(after.at(4, 4))}`);
   await page.close();
 }
 

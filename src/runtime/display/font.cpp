@@ -12,6 +12,8 @@ extern const unsigned char rt_font_sans[];
 extern const std::size_t rt_font_sans_size;
 extern const unsigned char rt_font_sans_bold[];
 extern const std::size_t rt_font_sans_bold_size;
+extern const unsigned char rt_font_display[];
+extern const std::size_t rt_font_display_size;
 
 namespace rt {
 
@@ -40,7 +42,15 @@ const Font& Font::bold() {
   return font;
 }
 
-const Font& Font::forName(std::string_view, bool isBold) { return isBold ? bold() : regular(); }
+const Font& Font::display() {
+  static Font font(rt_font_display, rt_font_display_size);
+  return font;
+}
+
+const Font& Font::forName(std::string_view name, bool isBold) {
+  if (name == kDisplayFontName) return display();
+  return isBold ? bold() : regular();
+}
 
 namespace {
 double emScale(const stbtt_fontinfo& info, double size) {
