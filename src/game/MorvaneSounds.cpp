@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kTrack = "lax";
 
 std::unique_ptr<TrackPlayer>& musicPlayer() {
-  static auto player = std::make_unique<TrackPlayer>();
+  // The mixer is made first so that it outlives the player at exit: the
+  // player's tracks stop their channels on it as they go.
+  static auto player = (rt::soundMixer(), std::make_unique<TrackPlayer>());
   return player;
 }
 

@@ -12,7 +12,9 @@
 #include "game/sound/SoundSkinEvent.h"
 
 std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& SoundSkin::_soundContainer() {
-  static std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>> players;
+  // Made after the mixer, so destroyed before it: players stop their channels as they go.
+  using Registry = std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>;
+  static Registry players = (rt::soundMixer(), Registry{});
   return players;
 }
 
