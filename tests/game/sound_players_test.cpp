@@ -274,6 +274,17 @@ TEST_F(MusicTracks, FadesStepByTheirSpeedAndSequencesMoveOn) {
   EXPECT_EQ(track->getPosition(), 0);
 }
 
+TEST_F(MusicTracks, AStopBeforeTheEndIsReportedOutranksTheEnd) {
+  player.addTrack("other", other);
+  player.playTrack("other");
+  tap.mixOnly(22050 + 100);  // past the end, not yet reported on the frame loop
+  player.stop("other");
+  rt::soundMixer().dispatchEvents();
+  auto track = player.getTrack("other");
+  EXPECT_FALSE(track->isPlaying());
+  EXPECT_FALSE(track->isFinished());
+}
+
 TEST_F(MusicTracks, AnUnknownNameSaysSo) {
   try {
     player.playTrack("nope");
