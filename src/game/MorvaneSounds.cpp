@@ -10,15 +10,16 @@
 #include "game/sound/TrackPlayer.h"
 #include "graphics/BitmapButton.h"
 #include "runtime/display/registry.h"
+#include "runtime/sound.h"
 
 namespace {
 
 constexpr const char* kTrack = "lax";
 
 std::unique_ptr<TrackPlayer>& musicPlayer() {
-  // The mixer is made first so that it outlives the player at exit: the
-  // player's tracks stop their channels on it as they go.
-  static auto player = (rt::soundMixer(), std::make_unique<TrackPlayer>());
+  // Made after the mixer, so the track goes before it when the program ends.
+  [[maybe_unused]] static rt::Mixer& mixer = rt::soundMixer();
+  static auto player = std::make_unique<TrackPlayer>();
   return player;
 }
 

@@ -8,12 +8,14 @@
 #include "runtime/display/registry.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
+#include "runtime/sound.h"
 #include "runtime/trace.h"
 
 std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& SoundSkin::_soundContainer() {
-  // Made after the mixer, so destroyed before it: players stop their channels as they go.
-  using Registry = std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>;
-  static Registry players = (rt::soundMixer(), Registry{});
+  // The players' channels live in the mixer: made first, the mixer goes last
+  // when the program ends.
+  [[maybe_unused]] static rt::Mixer& mixer = rt::soundMixer();
+  static std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>> players;
   return players;
 }
 
