@@ -553,6 +553,11 @@ std::shared_ptr<rt::DisplayObject> crane(double size) {
 // for the Play button and the top corners for the switches.
 std::shared_ptr<rt::DisplayObject> startScene(double halfWidth) {
   auto scene = sprite();
+  // The near hill in the game's own teal over the recoloured evening behind.
+  auto near = rt::Shape::create();
+  hill(near->graphics(), kDeepInk, halfWidth, 255, 34, 4, 0.5, 0.3);
+  hill(near->graphics(), kHillNear, halfWidth, 262, 34, 4, 0.5);
+  scene->addChild(near);
   auto name = word("Morvanis", 104, kPaper, 0, -182, true, kDisplayFont);
   name->setFilters({rt::DropShadowFilter{6, 90, kDeepInk, 0.9, 4, 4, 1, 2, false, false, false}});
   scene->addChild(name);

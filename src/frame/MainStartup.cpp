@@ -36,12 +36,7 @@ std::shared_ptr<Main> Main::create() {
 
 Main::Main() = default;
 
-Main::~Main() {
-  for (auto* handle : {&addedToStageListener, &splashListener, &introFrameListener, &introClickListener,
-                       &preloaderWaitListener, &deactivateListener, &activateListener, &mouseDownListener,
-                       &mouseDownCaptureListener})
-    handle->remove();
-}
+Main::~Main() = default;
 
 void Main::init() {
   rt::Stage* stage = this->stage();

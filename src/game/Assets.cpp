@@ -170,6 +170,10 @@ Assets::Assets(int32_t deviceResolutionX_, int32_t deviceResolutionY_)
   scale = std::max(usedResolutionX / static_cast<double>(originalResolutionX),
                    usedResolutionY / static_cast<double>(originalResolutionY));
   originalRes = rt::Point(originalResolutionY * ratios[ratioID], originalResolutionY);
+  backgroundOriginalRes = originalRes;
+  if (backgroundRes.x > usedResolutionX) {
+    backgroundOriginalRes.x = originalResolutionY * backgroundRes.x / backgroundRes.y;
+  }
   newRes = rt::Point(usedResolutionX, usedResolutionY);
   frame = frames[ratioID];
   rt::trace("prepare assets:");
@@ -276,8 +280,8 @@ std::vector<Assets::Picture> Assets::perLevel(const char* className, const char*
 
 void Assets::build_batch1_0() {
   timedBatch("build_batch1_0", [this] {
-    startMenuBackground = createSource(clipAtFrame("MC_Background_Main", frame), backgroundRes, originalRes, true, 0,
-                                       false, true);
+    startMenuBackground = createSource(clipAtFrame("MC_Background_Main", frame), backgroundRes,
+                                       backgroundOriginalRes, true, 0, false, true);
     gameplayBackground = startMenuBackground->getClone();
   });
 }
@@ -291,8 +295,8 @@ void Assets::build_batch1_1() {
       startMenuBackground = orPlaceholder(startMenuBackground)->getClone();
     }
     startMenuBackground->applyFilter(AF::getColorMatrixFilter(10, 0, 0, 155));
-    Picture front = createSource(clipAtFrame("MC_Background_StartMenu", frame), backgroundRes, originalRes, true, 0,
-                                 true, true);
+    Picture front = createSource(clipAtFrame("MC_Background_StartMenu", frame), backgroundRes,
+                                 backgroundOriginalRes, true, 0, true, true);
     if (front->bitmapData) startMenuBackground->drawOver(*front->bitmapData);
   });
 }
@@ -482,14 +486,8 @@ void Assets::registerWithStore() {
     auto assets = std::make_shared<Assets>(width, height);
     AssetsBuild build;
     build.assets = assets;
-    build.build_batch1_0 = [assets] { assets->build_batch1_0(); };
-    build.build_batch1_1 = [assets] { assets->build_batch1_1(); };
-    build.build_batch2_0 = [assets] { assets->build_batch2_0(); };
-    build.build_batch3_0 = [assets] { assets->build_batch3_0(); };
-    build.build_batch3_1 = [assets] { assets->build_batch3_1(); };
-    build.build_batch4_0 = [assets] { assets->build_batch4_0(); };
-    build.build_batch5_0 = [assets] { assets->build_batch5_0(); };
-    build.build_batch5_1 = [assets] { assets->build_batch5_1(); };
+    const auto jobs = build.batches();
+    for (size_t i = 0; i < jobs.size(); ++i) *jobs[i] = [assets, batch = batchOrder[i]] { (assets.get()->*batch)(); };
     return build;
   });
 }

@@ -274,6 +274,23 @@ TEST_F(GameFlow, AfterTheLastLevelTheEndPopUpOpensAndPlayReturnsToIt) {
   EXPECT_EQ(game.getLevelNum(), 60);
 }
 
+TEST_F(GameFlow, LevelsCompletedReportsTheLevelJustCompletedAlsoOnAReplay) {
+  MorvaneGame& game = start();
+  rt::TraceCapture trace;
+  for (int shown : {12, 3}) {
+    game.loadLevel("level", shown - 1);
+    game.endlevel();
+  }
+  if constexpr (CONFIG::quindle) {
+    EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "12"), 1);
+    EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "3"), 1);
+    EXPECT_EQ(count("post Level=12") + count("post Level=3"), 2u);
+  }
+  game.startMainMenu();
+  game.continueGame();
+  EXPECT_EQ(game.getLevelNum(), 4);
+}
+
 TEST_F(GameFlow, TheLevelWinAdFollowsEvenLevelsOnly) {
   MorvaneGame& game = start();
   for (int shown : {3, 4}) {
@@ -286,6 +303,10 @@ TEST_F(GameFlow, TheLevelWinAdFollowsEvenLevelsOnly) {
 
 TEST_F(GameFlow, PositionsOutsideTheOrderChangeNothingAndPauseStopsTheStep) {
   MorvaneGame& game = start();
+  // Before any level there is nothing to complete (the web debug button can ask).
+  game.endlevel();
+  EXPECT_FALSE(stored().exists);
+  EXPECT_TRUE(game.getMorvaneMenu()->isStartMenuShown());
   game.loadLevel("level", 4);
   for (int bad : {60, -1}) {
     game.loadLevel("level", bad);

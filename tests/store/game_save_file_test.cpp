@@ -12,6 +12,7 @@
 #include "app/Global.h"
 #include "art/StoreArt.h"
 #include "codec/zlib.h"
+#include "game/sound/EffectTable.h"
 #include "runtime/display/registry.h"
 #include "runtime/file_loader.h"
 #include "runtime/frame_tasks.h"
@@ -130,6 +131,9 @@ TEST_F(GameSaveFileTest, AssetListsAndLookups) {
   EXPECT_EQ(gsf.getSoundNameList().size(), 22u);
   EXPECT_EQ(gsf.getSoundNameList()[0], "");
   EXPECT_EQ(&gsf.getSoundNameList(), &gsf.getSoundNameList());
+  // None of them is one of the game's own effects.
+  for (const auto& effect : kEffectTable)
+    EXPECT_EQ(std::count(gsf.getSoundNameList().begin(), gsf.getSoundNameList().end(), effect.name), 0) << effect.name;
   EXPECT_EQ(std::any_cast<GameSaveFile*>(Global::TestObject.at("GSF")), &gsf);
   EXPECT_EQ(Global::usedStageWidth, 640);
 }

@@ -5,8 +5,9 @@
 // up to the play button and the game; a damaged and a missing package, which
 // are traced as errors while the loading screen goes on waiting; and, with
 // the backend's test pattern, that frames advance, that pointer and keyboard
-// input reach the program at their positions. The pages must log no error
-// but the ones their case expects.
+// input reach the program at their positions. Sound starts only after the
+// first click, as browsers require, and the main menu's music is heard. The
+// pages must log no error but the ones their case expects.
 //
 //   node browser-test.mjs <folder with index.html, morvanis-web.js and morvanis.data>
 import http from 'node:http';
@@ -201,6 +202,42 @@ async function main() {
   check('the pages logged no error but the expected ones', errors.length === 0, errors.join(' | '));
 }
 
+// The page's audio context as the SDL backend made it: "suspended" until the
+// page has had a gesture, then "running"; "none" before the device opens.
+const audioState = (page) => page.evaluate(() => {
+  const sdl = window.Module && window.Module.SDL2;
+  return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+});
+async function waitForAudio(page) {
+  let state = 'none';
+  for (let i = 0; i < 50 && state !== 'running'; ++i) {
+    state = await audioState(page);
+    if (state !== 'running') await page.waitForTimeout(100);
+  }
+  return [state === 'running', state];
+}
+// The loudest RMS of the program's audio output over about a second, read by
+// an analyser hung on the backend's output node.
+const musicLevel = (page) => page.evaluate(async () => {
+  const sdl = window.Module.SDL2;
+  const node = sdl.audio && sdl.audio.scriptProcessorNode;
+  if (!node) return -1;
+  const analyser = sdl.audioContext.createAnalyser();
+  analyser.fftSize = 2048;
+  node.connect(analyser);
+  const samples = new Float32Array(analyser.fftSize);
+  let best = 0;
+  for (let i = 0; i < 20; ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+    analyser.getFloatTimeDomainData(samples);
+    let sum = 0;
+    for (const v of samples) sum += v * v;
+    best = Math.max(best, Math.sqrt(sum / samples.length));
+  }
+  node.disconnect(analyser);
+  return best;
+});
+
 // The share of the loading bar that is filled.
 function barShare(p) {
   let filled = 0;
@@ -220,11 +257,20 @@ async function checkGame({ page, canvas, log, waitFor }) {
   check('the play button shows once the bar is full', button, `pixel ${hex(shown.at(300, BAR_Y))}`);
   if (!button) return;
 
+  // Browsers start no sound before the first gesture on the page.
+  const before = await audioState(page);
+  check('no sound plays before the first click', before !== 'running', before);
   const box = await canvas.boundingBox();
   await page.mouse.click(box.x + 320, box.y + 240);
   const [menu, after] = await waitFor((p) => near(p.at(4, 4), PAPER) && near(p.at(W - 4, H - 4), PAPER));
   check('the click on the play button starts the game and reaches the main menu', menu,
         `corner ${hex(after.at(4, 4))}`);
+  const [running, state] = await waitForAudio(page);
+  check('the sound starts after the first click', running, state);
+  const level = await musicLevel(page);
+  check('the main menu\'s music is heard', level > 1e-4, `level ${level}`);
+  const audioLines = log.filter((l) => /audio/i.test(l) && /error|fail/i.test(l));
+  check('the console shows no audio error', audioLines.length === 0, audioLines.join(' | '));
   check('the start-up trace is printed', log.some((l) => l.startsWith('Start: Morvanis (')) &&
         log.includes('CONFIG::preloader, true') && log.includes('CONFIG::android, false'), log.slice(0, 5).join(' | '));
   check('the loading ran through the store', log.includes('Asset Count: 6 (0.42MB)'));

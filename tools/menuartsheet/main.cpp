@@ -23,51 +23,66 @@
 
 namespace {
 
-constexpr int kGap = 16, kLabel = 22, kSheetWidth = 2760;
+constexpr int kGap = 16, kLabel = 22;
 constexpr uint32_t kCell = 0x707880;  // mid grey: transparent parts show
 
-struct Item {
-  std::string label;
-  std::shared_ptr<rt::PixelBuffer> pixels;
-};
-
+// Pictures in rows, each row drawn on its own so that a sheet of large
+// screens stays within the size one bitmap may have.
 class Sheet {
  public:
+  explicit Sheet(int width_) : width(width_) {}
+
   void add(const std::string& label, const std::shared_ptr<rt::PixelBuffer>& pixels) {
     if (!pixels) {
       std::fprintf(stderr, "menuartsheet: %s has no picture\n", label.c_str());
       return;
     }
     const int w = std::max(pixels->width(), 90), h = pixels->height() + kLabel;
-    if (x + w > kSheetWidth && x > kGap) newRow();
+    if (x + w > width && x > kGap) newRow();
     auto cell = rt::Shape::create();
     cell->graphics().beginFill(kCell);
-    cell->graphics().drawRect(x, y, pixels->width(), pixels->height());
+    cell->graphics().drawRect(x, 0, pixels->width(), pixels->height());
     cell->graphics().endFill();
-    root->addChild(cell);
+    row().addChild(cell);
     auto bitmap = rt::Bitmap::create(pixels);
-    bitmap->setPosition(x, y);
-    root->addChild(bitmap);
-    auto name = art::word(label, 13, art::kPaper, x + w / 2.0, y + pixels->height() + kLabel / 2.0, false);
-    root->addChild(name);
+    bitmap->setPosition(x, 0);
+    row().addChild(bitmap);
+    row().addChild(art::word(label, 13, art::kPaper, x + w / 2.0, pixels->height() + kLabel / 2.0, false));
     x += w + kGap;
-    rowHeight = std::max(rowHeight, h);
+    heights.back() = std::max(heights.back(), h);
   }
   void newRow() {
-    y += rowHeight + kGap;
+    if (!rows.empty() && rows.back()->numChildren() == 0) return;
+    rows.push_back(rt::Sprite::create());
+    heights.push_back(0);
     x = kGap;
-    rowHeight = 0;
   }
   bool write(const std::string& path) {
-    newRow();
-    auto pixels = rt::PixelBuffer::create(kSheetWidth, y, false, 0xFF000000u | art::kDeepInk);
-    rt::renderDisplayObject(*root, *pixels);
-    return rt::writePng(path, rt::FrameView{pixels->pixels(), pixels->width(), pixels->height(), pixels->stride()});
+    int total = kGap;
+    for (int h : heights) total += h + kGap;
+    std::vector<uint32_t> sheet(static_cast<size_t>(width) * static_cast<size_t>(total),
+                                0xFF000000u | art::kDeepInk);
+    int y = kGap;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (heights[i] == 0) continue;
+      auto pixels = rt::PixelBuffer::create(width, heights[i], false, 0xFF000000u | art::kDeepInk);
+      rt::renderDisplayObject(*rows[i], *pixels);
+      for (int r = 0; r < heights[i]; ++r)
+        std::copy_n(pixels->row(r), width, sheet.begin() + static_cast<std::ptrdiff_t>(y + r) * width);
+      y += heights[i] + kGap;
+    }
+    return rt::writePng(path, rt::FrameView{sheet.data(), width, total, width});
   }
 
  private:
-  std::shared_ptr<rt::Sprite> root = rt::Sprite::create();
-  int x = kGap, y = kGap, rowHeight = 0;
+  rt::Sprite& row() {
+    if (rows.empty()) newRow();
+    return *rows.back();
+  }
+  int width;
+  std::vector<std::shared_ptr<rt::Sprite>> rows;
+  std::vector<int> heights;
+  int x = kGap;
 };
 
 }  // namespace
@@ -87,16 +102,10 @@ int main(int argc, char** argv) {
   art::registerStoreArt(registry);
 
   Assets assets(width, height);
-  assets.build_batch1_0();
-  assets.build_batch1_1();
-  assets.build_batch2_0();
-  assets.build_batch3_0();
-  assets.build_batch3_1();
-  assets.build_batch4_0();
-  assets.build_batch5_0();
-  assets.build_batch5_1();
+  for (auto batch : Assets::batchOrder) (assets.*batch)();
 
-  Sheet sheet;
+  // Two full-screen pictures side by side.
+  Sheet sheet(std::max(2760, 2 * std::max(width, 1) + 3 * kGap));
   auto add = [&](const std::string& label, const Assets::Picture& p) { sheet.add(label, p ? p->bitmapData : nullptr); };
   for (const auto& [label, field] : Assets::pictureFields()) add(label, assets.*field);
   sheet.newRow();
@@ -129,6 +138,7 @@ int main(int argc, char** argv) {
     const auto& frames = asset.getBitmapAnimationStorage()->getBitmapData();
     if (!frames->empty()) sheet.add(name, frames->front());
   }
+  sheet.newRow();
   if (!sheet.write(argv[1])) {
     std::fprintf(stderr, "menuartsheet: cannot write %s\n", argv[1]);
     return 1;
