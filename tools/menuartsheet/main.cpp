@@ -14,7 +14,7 @@
 #include "art/StoreArt.h"
 #include "game/Assets.h"
 #include "graphics/BitmapAnimationAsset.h"
-#include "runtime/backend/png_file.h"
+#include "runtime/png_file.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/registry.h"
 #include "runtime/display/render.h"
