@@ -9,6 +9,7 @@
 #include "game/Assets.h"
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
+#include "game/sound/SoundSkin.h"
 #include "screens_test.h"
 #include "store/GameSaveFile.h"
 
@@ -187,20 +188,27 @@ TEST_F(ScreensScenario, TheMuteBarSwitchesSoundAndMusicAndShowsOnlyOutsidePlay) 
   // Pressed while effects are on, the toggle sounds; that press turns them off.
   p.clickOn(*m().muteSoundsButton);
   EXPECT_EQ(p.presses, 1);
+  auto click = SoundSkin::getSoundSkinObject("Sound_ButtonClick");
+  ASSERT_TRUE(click);
+  EXPECT_TRUE(click->playing());
+  click->stop();
   EXPECT_FALSE(MorvaneSounds::soundON);
   EXPECT_FALSE(m().muteSoundsButton->visible());
   EXPECT_TRUE(m().muteSoundsMutedButton->visible());
+  // Pressed while they are off, it is silent.
   p.clickOn(*m().muteSoundsMutedButton);
+  EXPECT_EQ(p.presses, 2);
+  EXPECT_FALSE(click->playing());
   EXPECT_TRUE(MorvaneSounds::soundON);
   EXPECT_TRUE(m().muteSoundsButton->visible());
 
   p.clickOn(*m().muteMusicButton);
   EXPECT_FALSE(MorvaneSounds::musicON);
-  EXPECT_FALSE(MorvaneSounds::isMusicOn());
+  EXPECT_FALSE(MorvaneSounds::isMusicAudible());
   EXPECT_TRUE(m().muteMusicMutedButton->visible());
   p.clickOn(*m().muteMusicMutedButton);
   EXPECT_TRUE(MorvaneSounds::musicON);
-  EXPECT_TRUE(MorvaneSounds::isMusicOn());
+  EXPECT_TRUE(MorvaneSounds::isMusicAudible());
 
   // During play Reset holds the sound toggle's corner.
   p.clickOn(*m().playButton);
@@ -258,6 +266,22 @@ TEST_F(ScreensScenario, TheEditionsStoreButtonsAndMoreGames) {
   EXPECT_EQ(m().moreGamesInterButton->y() < popUpTop, !CONFIG::android);
   p.clickOn(*m().moreGamesStartMenuButton);
   EXPECT_EQ(screensUp(m()), "start mute");
+  EXPECT_GE(p.logged("More Games Click"), 1);
+  EXPECT_EQ(p.logged("show more apps"), 0) << "none was cached and ready";
+}
+
+TEST_F(ScreensScenario, TheMainMenuPageViewIsSentOnceAndPlayOncePerPress) {
+  const int mainMenu = p.logged("/MainMenu");
+  EXPECT_GE(mainMenu, 1);
+  p.clickOn(*m().playButton);
+  EXPECT_EQ(p.logged("/Play"), mainMenu);
+  p.game().endlevel();
+  p.settle();
+  p.clickOn(*m().selectButton);
+  p.settle();
+  p.clickOn(*m().backToStartMenuButton);
+  EXPECT_EQ(screensUp(m()), "start mute");
+  EXPECT_EQ(p.logged("/MainMenu"), mainMenu);
 }
 
 }  // namespace
