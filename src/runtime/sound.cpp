@@ -278,11 +278,9 @@ void Mixer::dispatchEvents() {
   }
 }
 
-// Never destroyed: the sound players are static too, and a channel they
-// still hold at exit stops itself on the mixer.
 Mixer& soundMixer() {
-  static Mixer* m = new Mixer;
-  return *m;
+  static Mixer m;
+  return m;
 }
 
 // --- silent output ---------------------------------------------------------
