@@ -182,6 +182,26 @@ TEST_F(ScreensScenario, ButtonPressesStopAtTheScreensAndPressesOnThePlayFieldGoO
   EXPECT_FALSE(p.game().isPaused());
 }
 
+// While a pop-up pops out its buttons take nothing, but the controls beside
+// it do: Pause right after Resume is heard once, and the pop-up turns back.
+TEST_F(ScreensScenario, PauseDuringThePausePopOutIsHeardOnceAndTurnsItBack) {
+  p.clickOn(*m().playButton);
+  pause();
+  p.clickOn(*m().resumeButton);
+  p.step(3);
+  const int before = p.presses;
+  p.clickOn(*m().pauseButton);
+  EXPECT_EQ(p.presses, before + 1);
+  EXPECT_TRUE(p.game().isPaused());
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
+  EXPECT_LT(m().pauseScreenContainer->alpha(), 1);
+  p.settle();
+  EXPECT_EQ(m().pauseScreenContainer->alpha(), 1);
+  p.clickOn(*m().resumeButton);
+  EXPECT_EQ(p.presses, before + 2);
+  EXPECT_FALSE(p.game().isPaused());
+}
+
 TEST_F(ScreensScenario, TheMuteBarSwitchesSoundAndMusicAndShowsOnlyOutsidePlay) {
   ASSERT_TRUE(MorvaneSounds::soundON && MorvaneSounds::musicON);
   ASSERT_TRUE(m().muteSoundsButton->visible() && !m().muteSoundsMutedButton->visible());
