@@ -88,7 +88,9 @@ TEST_F(ScreensScenario, FromTheStartMenuThroughPauseAndTheLevelSelectToTheGamesE
   // The packs forward and back; a level pressed during the slide sounds but does nothing.
   p.clickOn(*m().arrowNextButton);
   EXPECT_TRUE(m().animateLevelSelect->isInProgress());
+  const int beforeSlide = p.presses;
   p.clickOn(*m().selectLevelButtons[0]);
+  EXPECT_EQ(p.presses, beforeSlide + 1);
   EXPECT_EQ(screensUp(m()), "gameplay overlay mute select");
   p.step(MorvaneMenu::levelSelectSlideFrames);
   EXPECT_FALSE(m().animateLevelSelect->isInProgress());
@@ -260,6 +262,27 @@ TEST_F(ScreensScenario, SelectThenBackWithinAPopOutTurnsItBackAndResumeBringsThe
   p.clickOn(*m().resumeButton);
   p.settle();
   EXPECT_EQ(screensUp(m()), kLevelOneGameplay);
+}
+
+TEST_F(ScreensScenario, TwoQuickNextArrowsEndOnTheThirdPack) {
+  p.clickOn(*m().playButton);
+  pause();
+  p.clickOn(*m().selectButton2);
+  p.settle();
+  p.clickOn(*m().arrowNextButton);
+  p.step(10);
+  const double midway = m().levelSelectPackContainer->x();
+  EXPECT_LT(midway, 0);
+  EXPECT_GT(midway, -Global::stageWidth);
+  // The second press restarts the slide from where the strip stands, for a full 30 frames.
+  p.clickOn(*m().arrowNextButton);
+  EXPECT_EQ(m().getLevelSelectSlideCurrent(), 2);
+  p.step(MorvaneMenu::levelSelectSlideFrames - 1);
+  EXPECT_TRUE(m().animateLevelSelect->isInProgress());
+  p.step();
+  EXPECT_FALSE(m().animateLevelSelect->isInProgress());
+  EXPECT_EQ(m().levelSelectPackContainer->x(), -2 * Global::stageWidth);
+  EXPECT_FALSE(m().arrowNextButton->visible());
 }
 
 TEST_F(ScreensScenario, ALevelUnlocksInTheSelectOnceItsPredecessorIsCompleted) {
