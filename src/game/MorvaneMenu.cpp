@@ -67,9 +67,6 @@ MorvaneMenu::MorvaneMenu(std::shared_ptr<rt::Sprite> containerUnder_, std::share
 // The layers belong to the controller and may outlive the menu: nothing
 // that calls back into it stays on them.
 MorvaneMenu::~MorvaneMenu() {
-  underPresses.remove();
-  overPresses.remove();
-  swipeListener.remove();
   forceHideAll();
   safeRemove(gameEndContainer);
   safeRemove(containerOverOverlay);
