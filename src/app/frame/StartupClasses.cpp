@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Main.h"
+#include "art/PuzzleArt.h"
 #include "art/StartupArt.h"
 #include "game/GameClasses.h"
 #include "graphics/SaveFileOffer.h"
@@ -12,6 +13,7 @@
 void registerStartupClasses(rt::Registry& registry) {
   registry.registerClass("Main", [] { return Main::create(); });
   art::registerStartupArt(registry);
+  art::registerPuzzleArt(registry);
   registerGameClasses(registry);
   // The store offers its files through the same dialog as the picture export.
   SaveFileItem::setSaveDialog([](const codec::Bytes& bytes, const std::string& fileName,
