@@ -1,0 +1,3 @@
+#include "world/VektPartMarker.h"
+
+void VektPartMarker::createNew(const codec::Value& saveData_, const VektPointList& /*points*/) { loadSaveData(saveData_); }
