@@ -3,7 +3,7 @@
 // start-up trace of the build flags.
 //
 // The statics live in the helpers' library; the start-up itself
-// (app/frame/MainStartup.cpp) sits in the frame library above the game, since
+// (src/frame/MainStartup.cpp) sits in the frame library above the game, since
 // it makes the game frame. Only code that links the frame creates a Main.
 #pragma once
 

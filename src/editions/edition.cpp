@@ -1,5 +1,5 @@
 // The parts of a program that differ by edition; compiled once per edition.
-#include "app/frame/GameClient.h"
+#include "frame/GameClient.h"
 #include "build_config.h"
 #include "editions/program.h"
 #include "editions/test_pattern.h"

@@ -1,6 +1,6 @@
-// STAND-IN for the publisher facade, to be replaced behind the same names. The
-// publisher's package never becomes ready here, so its links open nothing
-// and its splash queries answer false.
+// The publisher facade. Its package is never connected: the readiness that the
+// links wait for never comes, so they open nothing and the splash queries
+// answer false, in both editions.
 #pragma once
 
 #include <cstdint>

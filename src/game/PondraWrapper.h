@@ -1,10 +1,15 @@
-// STAND-IN for the advertising facade, to be replaced behind the same names.
-// The web edition's facade does nothing at all; these builds carry no
-// advertising service, so the Android edition's start-up finds no supported
-// device, drops the service and every later operation does nothing too.
+// The interstitial advertising facade. The web edition's does nothing at
+// all; the Android edition's drives the advertising service (see
+// services/AdNetwork.h), showing interstitials only at the level flow's fixed
+// points and only when one was cached beforehand.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace services {
+class AdNetwork;
+}
 
 class PondraWrapper {
  public:
@@ -17,8 +22,8 @@ class PondraWrapper {
   static constexpr const char* QXLocationGameOver = "Game Over";
   static constexpr const char* QXLocationPauseMenu = "Pause Menu";
 
-  // The service's application id and signature: configuration, given to
-  // the service only, never traced.
+  // The service's application id (24 hexadecimal digits) and signature (40):
+  // configuration, given to the service only, never traced. Empty here.
   struct Settings {
     std::string appID;
     std::string signID;
@@ -33,15 +38,22 @@ class PondraWrapper {
   static void showMainMenu() {}
   static void cachePauseMenu() {}
   static void showPauseMenu() {}
-  static void cacheLevelComplete() {}
-  static void showLevelComplete(int /*level*/) {}
-  static void cacheGameComplete() {}
-  static void showGameComplete() {}
-  static void cacheMoreApps(const std::string& /*name*/) {}
-  static void showMoreApps(const std::string& /*name*/) {}
+  static void cacheLevelComplete();
+  static void showLevelComplete(int level);
+  static void cacheGameComplete();
+  static void showGameComplete();
+  static void cacheMoreApps(const std::string& name);
+  static void showMoreApps(const std::string& name);
 
-  static void resetForTests() { inited = false; }
+  static void resetForTests();
 
  private:
+  static void cacheInterstitial(const std::string& location);
+  static void showInterstitial(const std::string& location);
+  static void onInterstitialReceive(const std::string& type);
+
+  static std::shared_ptr<services::AdNetwork> pondra2;
+  static std::string appID;
+  static std::string signID;
   static bool inited;
 };

@@ -1,6 +1,6 @@
-// STAND-IN for the portal network's statistics client (web edition), to be
-// replaced behind the same names: it keeps what start-up gives it and the
-// statistics posted to it, and sends nothing anywhere.
+// The portal network's statistics client (web edition): started once by the
+// game frame, posted to by the controller after each level. It talks to the
+// portal network service (services/Portal.h); until started, posts are dropped.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "codec/value.h"
+#include "runtime/page_parameters.h"
 
 class PortalNetworkClient {
  public:
@@ -16,7 +16,7 @@ class PortalNetworkClient {
 
   // The game's ids at the network and on its website, the title, the
   // network's secret key and its home address. Configuration, not code; the
-  // key is handed to the client only and never traced.
+  // key is handed to the service only and never traced. Empty by default.
   struct Settings {
     int64_t gameId = 0;
     int64_t siteGameId = 0;
@@ -27,18 +27,15 @@ class PortalNetworkClient {
   static Settings settings;
 
   static void init(int64_t gameId, int64_t siteGameId, const std::string& title, const std::string& secretKey,
-                   const codec::Value& pageParameters, const std::string& homeAddress);
+                   const rt::PageParameters& pageParameters, const std::string& homeAddress);
   static bool isInitialized() { return initialized; }
   static int32_t initCount() { return inits; }
   static const std::string& getTitle() { return title; }
-  // Dropped until init has run.
   static void postStatistic(const std::string& name, int32_t value);
-  static const std::vector<std::pair<std::string, int32_t>>& postedStatistics() { return posted; }
   static void resetForTests();
 
  private:
   static bool initialized;
   static int32_t inits;
   static std::string title;
-  static std::vector<std::pair<std::string, int32_t>> posted;
 };

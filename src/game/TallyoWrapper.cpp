@@ -1,9 +1,11 @@
 #include "game/TallyoWrapper.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "build_config.h"
+#include "game/services/Analytics.h"
 
 TallyoWrapper::Settings TallyoWrapper::settings;
 const std::string TallyoWrapper::platform_web = "Web";
@@ -11,28 +13,53 @@ const std::string TallyoWrapper::platform_android = "Android";
 
 namespace {
 
-TallyoWrapper::Sink& sink() {
-  static TallyoWrapper::Sink s;
-  return s;
-}
-
 // One analytics property.
 class Tracker {
  public:
-  explicit Tracker(std::string propertyId_) : propertyId(std::move(propertyId_)) {}
+  static bool TallyoCreated;
+
+  explicit Tracker(std::string propertyId_) : propertyId(std::move(propertyId_)) {
+    auto service = services::analytics();
+    if (!service) return;
+    if constexpr (CONFIG::android) {
+      if (!service->mobileSupported()) return;
+      // The extension is made once per run, with the first tracker's id.
+      if (!TallyoCreated) {
+        TallyoCreated = true;
+        service->mobileCreate(propertyId);
+      }
+      mobileTracker = service;
+    } else {
+      webTracker = service;
+    }
+  }
   const std::string& id() const { return propertyId; }
 
-  void pageView(const std::string& platform, const std::string& page) const {
-    send({propertyId, "/" + platform + "/" + page, "", ""});
+  void onGameStart(const std::string& platform) const { pageView(platform, ""); }
+  void onMainMenu(const std::string& platform) const { pageView(platform, "MainMenu"); }
+  void onGamePlay(const std::string& platform) const { pageView(platform, "Play"); }
+  void onLevelFinish(const std::string& platform, int32_t level) const {
+    pageView(platform, "Level " + std::to_string(level) + " Completed");
   }
-  void event(const std::string& platform, const std::string& name) const { send({propertyId, "", platform, name}); }
+  void onClick(const std::string& platform, const std::string& name) const { event(platform, name); }
 
  private:
-  static void send(const TallyoWrapper::Report& report) {
-    if (sink()) sink()(report);
+  void pageView(const std::string& platform, const std::string& page) const {
+    const std::string path = "/" + platform + "/" + page;
+    if (webTracker) webTracker->webPageView(propertyId, path);
+    if (mobileTracker) mobileTracker->mobileScreenView(propertyId, path);
   }
+  void event(const std::string& platform, const std::string& name) const {
+    if (webTracker) webTracker->webEvent(propertyId, platform, name);
+    if (mobileTracker) mobileTracker->mobileEvent(propertyId, platform, name);
+  }
+
   std::string propertyId;
+  std::shared_ptr<services::Analytics> webTracker;
+  std::shared_ptr<services::Analytics> mobileTracker;  // stays none on an unsupported device
 };
+
+bool Tracker::TallyoCreated = false;
 
 std::optional<Tracker> kelmoWebTracker;
 std::optional<Tracker> osvarMobileTracker;
@@ -52,9 +79,8 @@ void eachTracker(F&& f) {
 
 }  // namespace
 
-void TallyoWrapper::setSink(Sink s) { sink() = std::move(s); }
-
 void TallyoWrapper::init(const rt::DisplayObject& /*display*/) {
+  if constexpr (!CONFIG::tallyo) return;
   if constexpr (CONFIG::android) {
     osvarMobileTracker.emplace(settings.osvarMobilePropertyId);
     kelmoMobileTracker.emplace(settings.kelmoMobilePropertyId);
@@ -64,19 +90,19 @@ void TallyoWrapper::init(const rt::DisplayObject& /*display*/) {
 }
 
 void TallyoWrapper::onGameStart() {
-  eachTracker([](const Tracker& t) { t.pageView(platform(), ""); });
+  eachTracker([](const Tracker& t) { t.onGameStart(platform()); });
 }
 void TallyoWrapper::onMainMenu() {
-  eachTracker([](const Tracker& t) { t.pageView(platform(), "MainMenu"); });
+  eachTracker([](const Tracker& t) { t.onMainMenu(platform()); });
 }
 void TallyoWrapper::onGamePlay() {
-  eachTracker([](const Tracker& t) { t.pageView(platform(), "Play"); });
+  eachTracker([](const Tracker& t) { t.onGamePlay(platform()); });
 }
 void TallyoWrapper::onLevelFinish(int32_t level) {
-  eachTracker([level](const Tracker& t) { t.pageView(platform(), "Level " + std::to_string(level) + " Completed"); });
+  eachTracker([level](const Tracker& t) { t.onLevelFinish(platform(), level); });
 }
 void TallyoWrapper::onMoreGamesClick() {
-  eachTracker([](const Tracker& t) { t.event(platform(), "More Games Click"); });
+  eachTracker([](const Tracker& t) { t.onClick(platform(), "More Games Click"); });
 }
 
 std::vector<std::string> TallyoWrapper::trackerIds() {
@@ -90,6 +116,7 @@ void TallyoWrapper::resetForTests() {
   kelmoWebTracker.reset();
   osvarMobileTracker.reset();
   kelmoMobileTracker.reset();
-  sink() = {};
+  Tracker::TallyoCreated = false;
   settings = Settings();
+  services::analytics() = std::make_shared<services::OfflineAnalytics>();
 }

@@ -1,11 +1,11 @@
-// STAND-IN for the analytics facade, to be replaced behind the same names: it
-// makes its trackers and builds every report as the service expects it, and
-// hands the reports to a sink; without a sink they are dropped, as they are
-// where the service cannot be reached.
+// The analytics facade: page views for the start, the start screen, play and
+// each completed level, and the More Games event. The web edition reports
+// to one property, the Android edition to the publisher's and then the
+// maker's; the reports go to the analytics service (services/Analytics.h),
+// and whatever cannot be sent is dropped without a word.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,18 +25,6 @@ class TallyoWrapper {
     std::string kelmoMobilePropertyId = "TY-10482735-3";
   };
   static Settings settings;
-
-  // One report to one property: a page view (path) or an event (category
-  // and action).
-  struct Report {
-    std::string propertyId;
-    std::string path;
-    std::string category;
-    std::string action;
-    bool operator==(const Report&) const = default;
-  };
-  using Sink = std::function<void(const Report&)>;
-  static void setSink(Sink sink);
 
   static const std::string platform_web;
   static const std::string platform_android;

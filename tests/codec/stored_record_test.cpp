@@ -11,39 +11,12 @@
 #include "runtime/error.h"
 #include "runtime/storage.h"
 #include "runtime/trace.h"
+#include "support/memory_record_store.h"
 
 using codec::StoredRecord;
 using codec::Value;
 
 namespace {
-
-// Storage in memory, with switches for the failures a device can have.
-class MemoryStore : public rt::RecordStore {
- public:
-  std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> records;
-  bool failReads = false;
-  bool failWrites = false;
-  int saves = 0;
-
-  std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
-    if (failReads) throw rt::Error("device not ready");
-    auto it = records.find({scope, name});
-    if (it == records.end()) return std::nullopt;
-    return it->second;
-  }
-  void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) override {
-    if (failWrites) throw rt::Error("local storage: disk full");
-    ++saves;
-    records[{scope, name}] = bytes;
-  }
-  void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
-  void quarantine(const std::string& scope, const std::string& name) override {
-    auto it = records.find({scope, name});
-    if (it == records.end()) return;
-    records[{scope, name + ".damaged"}] = it->second;
-    records.erase(it);
-  }
-};
 
 class StoredRecordTest : public ::testing::Test {
  protected:

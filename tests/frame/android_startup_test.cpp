@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame/OsvarSplash.h"
+#include "frame/OsvarSplash.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
 #include "runtime/clock.h"
@@ -32,7 +32,11 @@ TEST(AndroidStartup, TheSplashShowsUntilFrame59TheLogoUntilFrame118AndTheGameSta
   Scenario s(phone());
   auto main = s.main();
   ASSERT_TRUE(main && main->isInitialized());
-  EXPECT_EQ(trace.lines(), std::vector<std::string>{"[object kelmoLogo_1334x750]"});
+  // Besides what the offline services note of what they would send, only the logo's choice.
+  std::vector<std::string> own;
+  for (const auto& line : trace.lines())
+    if (line.find("(offline") == std::string::npos && line != "init android, pondra2") own.push_back(line);
+  EXPECT_EQ(own, std::vector<std::string>{"[object kelmoLogo_1334x750]"});
   // Made for this very size, so it covers the screen from its corner.
   EXPECT_EQ(main->osvarSplashBitmap->x(), 0);
   EXPECT_EQ(main->osvarSplashBitmap->y(), 0);

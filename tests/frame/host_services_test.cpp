@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "app/Global.h"
-#include "app/frame/GameClient.h"
-#include "app/frame/Preloader.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/GameClient.h"
+#include "frame/Preloader.h"
+#include "frame/StartupClasses.h"
 #include "codec/zlib.h"
 #include "game/OsvarWrapper.h"
 #include "graphics/SaveFileOffer.h"

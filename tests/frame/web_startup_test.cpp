@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/AF.h"
-#include "app/frame/DebugFPS.h"
-#include "app/frame/Preloader.h"
+#include "frame/DebugFPS.h"
+#include "frame/Preloader.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
 #include "game/MorvaneWorld.h"

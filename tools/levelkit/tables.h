@@ -1,31 +1,26 @@
-// The game's fixed level tables, which the content has to fit: the play order
-// (play position -> data slot) and each data slot's scale and offsets.
+// What the content has to fit: the game's own level tables (play order, each
+// data slot's scale and offsets, read from the game's header so there is one
+// copy), the part counts, the snap limits and the design stage.
 #pragma once
 
 #include <array>
 
+#include "game/LevelTables.h"
+
 namespace levelkit {
 
-inline constexpr int kSlots = 64;
-inline constexpr int kPlayed = 60;
+inline constexpr int kSlots = level_tables::kSlotCount;
+inline constexpr int kPlayed = level_tables::kPlayedCount;
 
-inline constexpr std::array<int, kPlayed> kLevelOrder = {
-    1,  3,  20, 0,  33, 25, 30, 60, 2,  28, 61, 6,  7,  21, 36, 8,  43, 37, 5,  4,
-    24, 11, 27, 17, 29, 42, 12, 10, 19, 39, 40, 26, 44, 9,  48, 46, 41, 18, 23, 38,
-    45, 15, 13, 47, 34, 35, 22, 14, 16, 49, 56, 53, 63, 54, 62, 59, 52, 57, 55, 58};
-
-inline constexpr std::array<double, kSlots> kLevelScales = {
-    1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.15, 1.3, 1.3, 1.2, 1.1, 1.2, 1.2,
-    1.3, 1.2, 1.1, 1.3, 1.3, 1.3, 1.3, 1.3, 1.3, 1.4,  1.1, 1.2, 1.3, 1.3, 1.2, 1.3,
-    1.3, 1.3, 1.2, 1.3, 1.3, 1.2, 1.2, 1.3, 1.3, 1.3,  1.2, 1.3, 1.3, 1.4, 1.3, 1.3,
-    1.4, 1.3, 1.3, 1.2, 1.2, 1.3, 1.15, 1.3, 1.2, 1.2, 1.1, 1.2, 1.2, 1.3, 1.15, 1.3};
-
-inline constexpr std::array<double, kSlots> kLevelOffsetsY = {
-    25, 0, 25, 0, 0, 0,  0,  0, 25, 25, 0,  0, 25, 25, 0, -20, 25, 0, 0, 0, 0,  0,
-    0,  0, 0,  0, 0, 0,  25, 20, 0, 0,  0,  0, 0,  0,  15, 0, 25, 25, 25, 0, 0,
-    0,  25, 0, 25, 0, 25, 0,  25, 0, 0,  0,  0, 0,  0,  0,  0, 0,  0,  0,  0, 0};
-
+inline constexpr const auto& kLevelOrder = level_tables::levelOrder;
+inline constexpr const auto& kLevelScales = level_tables::levelScales;
+inline constexpr const auto& kLevelOffsetsY = level_tables::levelOffsetsY;
 inline constexpr double kLevelOffsetX = 0;
+static_assert([] {
+  for (double x : level_tables::levelOffsetsX)
+    if (x != kLevelOffsetX) return false;
+  return true;
+}());
 
 // Play position of a data slot, or -1 for the four slots that are never played.
 constexpr int playPosition(int slot) {

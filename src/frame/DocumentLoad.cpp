@@ -1,4 +1,4 @@
-#include "app/frame/DocumentLoad.h"
+#include "frame/DocumentLoad.h"
 
 void DocumentLoad::reportProgress(uint64_t bytesLoaded, uint64_t bytesTotal) {
   loaded = bytesLoaded;

@@ -7,9 +7,9 @@
 
 #include "app/Global.h"
 #include "app/Main.h"
-#include "app/frame/OsvarSplash.h"
-#include "app/frame/PhysicsGame.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/OsvarSplash.h"
+#include "frame/PhysicsGame.h"
+#include "frame/StartupClasses.h"
 #include "build_config.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
@@ -92,7 +92,7 @@ void Main::init() {
     showOsvarSplash();
   } else {
     const PortalNetworkClient::Settings& portal = PortalNetworkClient::settings;
-    PortalNetworkClient::init(portal.gameId, portal.siteGameId, portal.title, portal.secretKey, codec::Value::object(),
+    PortalNetworkClient::init(portal.gameId, portal.siteGameId, portal.title, portal.secretKey, rt::pageParameters(),
                               portal.homeAddress);
     initGame();
   }

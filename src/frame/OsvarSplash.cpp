@@ -1,4 +1,4 @@
-#include "app/frame/OsvarSplash.h"
+#include "frame/OsvarSplash.h"
 
 std::vector<Main::SplashSize> OsvarSplash::splash_sizes;
 

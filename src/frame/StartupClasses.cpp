@@ -1,4 +1,4 @@
-#include "app/frame/StartupClasses.h"
+#include "frame/StartupClasses.h"
 
 #include <functional>
 #include <string>

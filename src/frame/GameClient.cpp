@@ -1,12 +1,12 @@
-#include "app/frame/GameClient.h"
+#include "frame/GameClient.h"
 
 #include <exception>
 #include <string>
 
 #include "app/Global.h"
 #include "app/Main.h"
-#include "app/frame/Preloader.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/Preloader.h"
+#include "frame/StartupClasses.h"
 #include "art/StartupArt.h"
 #include "build_config.h"
 #include "codec/data_package.h"

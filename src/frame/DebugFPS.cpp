@@ -1,4 +1,4 @@
-#include "app/frame/DebugFPS.h"
+#include "frame/DebugFPS.h"
 
 #include "runtime/clock.h"
 #include "runtime/display/stage.h"

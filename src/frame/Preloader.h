@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/frame/DocumentLoad.h"
+#include "frame/DocumentLoad.h"
 #include "runtime/display/events.h"
 #include "runtime/display/sprite.h"
 

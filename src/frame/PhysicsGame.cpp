@@ -1,12 +1,12 @@
-#include "app/frame/PhysicsGame.h"
+#include "frame/PhysicsGame.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
 #include "app/Global.h"
-#include "app/frame/DebugFPS.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/DebugFPS.h"
+#include "frame/StartupClasses.h"
 #include "build_config.h"
 #include "game/MorvaneGame.h"
 #include "game/OsvarWrapper.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/frame/DocumentLoad.h"
+#include "frame/DocumentLoad.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/stage_host.h"
 #include "runtime/host.h"

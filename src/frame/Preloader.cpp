@@ -1,9 +1,9 @@
-#include "app/frame/Preloader.h"
+#include "frame/Preloader.h"
 
 #include <algorithm>
 
 #include "app/AF.h"
-#include "app/frame/StartupClasses.h"
+#include "frame/StartupClasses.h"
 #include "game/OsvarWrapper.h"
 #include "runtime/display/registry.h"
 #include "runtime/display/stage.h"

@@ -1,0 +1,290 @@
+#include "game/MorvaneSaves.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "codec/json.h"
+#include "codec/stored_record.h"
+#include "game/TallyoWrapper.h"
+#include "runtime/display/sprite.h"
+#include "runtime/storage.h"
+#include "runtime/trace.h"
+#include "support/memory_record_store.h"
+
+using codec::StoredRecord;
+using codec::Value;
+
+namespace {
+
+class SavesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::setRecordStore(store);
+    rt::setProgramStoragePath("/morvanis");
+    StoredRecord::closeAll();
+    TallyoWrapper::resetForTests();
+  }
+  void TearDown() override {
+    StoredRecord::closeAll();
+    rt::setRecordStore(nullptr);
+    rt::setProgramStoragePath("");
+    TallyoWrapper::resetForTests();
+  }
+
+  // The text a record holds in the storage, as a new run would read it.
+  std::string stored(const std::string& name = "MorvanisSave") {
+    StoredRecord::closeAll();
+    Value v = StoredRecord::open(name, "/")->get("jsonString");
+    StoredRecord::closeAll();
+    return v.isString() ? v.asString() : std::string();
+  }
+  void putStored(const std::string& text) {
+    StoredRecord::closeAll();
+    auto rec = StoredRecord::open("MorvanisSave", "/");
+    rec->set("jsonString", Value(text));
+    rec->flush();
+    StoredRecord::closeAll();
+  }
+  // A new run: the record is read afresh from the storage.
+  std::unique_ptr<MorvaneSaves> run() {
+    StoredRecord::closeAll();
+    auto saves = std::make_unique<MorvaneSaves>();
+    saves->load();
+    return saves;
+  }
+  bool hasRecord(const std::string& name = "MorvanisSave") const { return store->records.count({"/", name}) > 0; }
+
+  std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+};
+
+std::vector<std::string> linesFromEnd(const std::vector<std::string>& lines, size_t n) {
+  return {lines.end() - static_cast<long>(std::min(n, lines.size())), lines.end()};
+}
+
+std::vector<bool> flags(std::initializer_list<int> set, size_t n = 60) {
+  std::vector<bool> f(n, false);
+  for (int i : set) f[static_cast<size_t>(i)] = true;
+  return f;
+}
+
+// Flags read from a stored list of n entries, as this edition reads them.
+std::vector<bool> readBack(std::vector<bool> f, size_t storedEntries) {
+  if (CONFIG::unlocklevels)
+    for (size_t i = 0; i < storedEntries && i < f.size(); ++i) f[i] = true;
+  return f;
+}
+
+TEST_F(SavesTest, TablesMapPlayPositionsToSlotsAndSlotsToScalesAndOffsets) {
+  MorvaneSaves s;
+  EXPECT_EQ(s.getTotalLevels(), 60);
+  EXPECT_EQ(s.getLevelIndex(), 1);
+  EXPECT_EQ(s.getLevelIndex(59), 58);
+  EXPECT_DOUBLE_EQ(s.getLevelScale(0), 1.3);
+  EXPECT_DOUBLE_EQ(s.getLevelScaleByLevelIndex(9), 1.15);
+  EXPECT_DOUBLE_EQ(s.getLevelOffsetY(3), 25);    // slot 0
+  EXPECT_DOUBLE_EQ(s.getLevelOffsetY(41), -20);  // slot 15
+  EXPECT_DOUBLE_EQ(s.getLevelScale(59), 1.1);    // slot 58
+  EXPECT_DOUBLE_EQ(s.getLevelScaleByLevelIndex(63), 1.3);
+  std::vector<int> seen(64, 0);
+  for (int i = 0; i < 60; ++i) {
+    EXPECT_EQ(s.getLevelOffsetX(i), 0) << i;
+    ++seen[static_cast<size_t>(s.getLevelIndex(i))];
+  }
+  for (int slot = 0; slot < 64; ++slot)
+    EXPECT_EQ(seen[static_cast<size_t>(slot)], (slot == 31 || slot == 32 || slot == 50 || slot == 51) ? 0 : 1) << slot;
+  for (int bad : {-1, 60}) {
+    EXPECT_THROW(s.getLevelIndex(bad), rt::Error);
+    EXPECT_THROW(s.getLevelScale(bad), rt::Error);
+  }
+  EXPECT_THROW(s.getLevelScaleByLevelIndex(64), rt::Error);
+}
+
+TEST_F(SavesTest, AFreshInstallHasNoProgressOpensOnlyTheFirstLevelAndWritesNothing) {
+  rt::TraceCapture trace;
+  auto s = run();
+  EXPECT_EQ(s->getLatestCompletedLevel(), -1);
+  EXPECT_EQ(s->getCompletedLevels(), flags({}));
+  EXPECT_TRUE(s->isLevelUnlocked(0));
+  for (int i : {1, 59, 60, -1}) EXPECT_FALSE(s->isLevelUnlocked(i)) << i;
+  EXPECT_FALSE(hasRecord());
+  EXPECT_TRUE(trace.lines().empty());
+}
+
+TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEachSave) {
+  std::vector<TallyoWrapper::Report> reports;
+  TallyoWrapper::setSink([&](const TallyoWrapper::Report& r) { reports.push_back(r); });
+  TallyoWrapper::init(*rt::Sprite::create());
+  auto s = run();
+  s->completeLevel(0);
+  EXPECT_TRUE(s->isLevelUnlocked(1));
+  EXPECT_FALSE(s->isLevelUnlocked(2));
+  EXPECT_FALSE(hasRecord()) << "completing alone does not save";
+  s->save();
+
+  Value first = codec::parseJson(stored());
+  ASSERT_TRUE(first.isObject());
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : first.asRecord()) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::string>{"completedLevels", "latestCompletedLevel", "saveID"}));
+  EXPECT_TRUE(first.get("latestCompletedLevel").isInt());
+  EXPECT_EQ(first.get("latestCompletedLevel").asNumber(), 0);
+  const Value list = first.get("completedLevels");
+  ASSERT_TRUE(list.isArray());
+  ASSERT_EQ(list.size(), 60u);
+  for (size_t i = 0; i < 60; ++i) EXPECT_TRUE(list.get(i).isBoolean() && list.get(i).asBool() == (i == 0)) << i;
+  ASSERT_TRUE(first.get("saveID").isString());
+  EXPECT_FALSE(first.get("saveID").asString().empty());
+
+  s->save();
+  EXPECT_NE(codec::parseJson(stored()).get("saveID").asString(), first.get("saveID").asString());
+  if (CONFIG::tallyo) EXPECT_FALSE(reports.empty());
+  for (const auto& r : reports) EXPECT_TRUE(r.path.ends_with("/Level 1 Completed")) << r.path;
+}
+
+TEST_F(SavesTest, TheLatestLevelIsTheOneCompletedLastAndARestartReadsItBack) {
+  auto s = run();
+  for (int i : {0, 1, 9, 2}) s->completeLevel(i);
+  s->save();
+  EXPECT_EQ(s->getLatestCompletedLevel(), 2);
+
+  auto again = run();
+  EXPECT_EQ(again->getLatestCompletedLevel(), 2);
+  EXPECT_EQ(again->getCompletedLevels(), readBack(flags({0, 1, 2, 9}), 60));
+  // The web edition opens every level once a record exists.
+  EXPECT_EQ(again->isLevelUnlocked(30), CONFIG::unlocklevels);
+  EXPECT_TRUE(again->isLevelUnlocked(10));
+  EXPECT_TRUE(again->isLevelUnlocked(3));
+}
+
+TEST_F(SavesTest, ClearWritesNoProgressAndTheWebEditionStillOpensEveryLevelNextRun) {
+  auto s = run();
+  s->completeLevel(5);
+  s->save();
+  rt::TraceCapture trace;
+  s->clear();
+  EXPECT_EQ(s->getLatestCompletedLevel(), -1);
+  EXPECT_EQ(s->getCompletedLevels(), flags({}));
+  Value v = codec::parseJson(stored());
+  EXPECT_EQ(v.get("latestCompletedLevel").asNumber(), -1);
+  ASSERT_EQ(v.get("completedLevels").size(), 60u);
+  for (size_t i = 0; i < 60; ++i) EXPECT_TRUE(v.get("completedLevels").get(i).isBoolean() && !v.get("completedLevels").get(i).asBool());
+
+  auto again = run();
+  EXPECT_EQ(again->getLatestCompletedLevel(), -1);
+  EXPECT_EQ(again->getCompletedLevels(), readBack(flags({}), 60));
+}
+
+TEST_F(SavesTest, AShortStoredListLeavesTheRestFalseAndALongerOneIsKeptWhole) {
+  putStored(R"({"latestCompletedLevel":3,"completedLevels":[true,true,true,true,false,false,false,false,false,false]})");
+  const std::string shortText = stored();
+  auto s = run();
+  EXPECT_EQ(s->getCompletedLevels(), readBack(flags({0, 1, 2, 3}), 10));
+  EXPECT_EQ(stored(), shortText) << "a sound record is not rewritten";
+  EXPECT_FALSE(hasRecord("MorvanisSave.damaged"));
+
+  std::string longList = "[true";
+  for (int i = 1; i < 65; ++i) longList += i == 62 ? ",true" : ",false";
+  putStored(R"({"latestCompletedLevel":0,"completedLevels":)" + longList + "]}");
+  auto l = run();
+  ASSERT_EQ(l->getCompletedLevels().size(), 65u);
+  EXPECT_TRUE(l->getCompletedLevels()[62]);
+  EXPECT_FALSE(l->isLevelUnlocked(65));
+  l->save();
+  EXPECT_EQ(codec::parseJson(stored()).get("completedLevels").size(), 65u);
+}
+
+// Damaged records keep what can be read, keep the text aside and are
+// written back at once with only the salvaged progress.
+TEST_F(SavesTest, ADamagedRecordIsKeptAsideAndWhatCanBeReadIsSalvaged) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int latest;
+    std::vector<bool> flags;  // as stored, before the edition's reading
+    size_t entries;           // list entries read
+  };
+  const std::vector<Case> cases = {
+      {"not JSON at all", "this is not JSON", -1, flags({}), 0},
+      {"cut off mid-write", R"({"latestCompletedLevel":7,"completedLevels":[true,true,false,tr)", 7, flags({0, 1}), 3},
+      {"one bad byte in the list", R"({"latestCompletedLevel":3,"completedLevels":[true,true,tr#e,true],"saveID":"A"})", 3,
+       flags({0, 1, 3}), 4},
+      {"one bad byte in the level", R"({"latestCompletedLevel":3x,"completedLevels":[true]})", -1, flags({0}), 1},
+      {"the list is not a list", R"({"latestCompletedLevel":4,"completedLevels":"yes"})", 4, flags({}), 0},
+      {"entries that are not Booleans", R"({"latestCompletedLevel":2,"completedLevels":[true,null,1,"true",true]})", 2,
+       flags({0, 4}), 5},
+      {"a level above the last", R"({"latestCompletedLevel":200,"completedLevels":[true]})", 59, flags({0}), 1},
+      {"a level below none", R"({"latestCompletedLevel":-5,"completedLevels":[true]})", -1, flags({0}), 1},
+      {"a level that is text", R"({"latestCompletedLevel":"6","completedLevels":[true]})", -1, flags({0}), 1},
+      {"a root that is no object", "[true,true]", -1, flags({}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store->records.clear();
+    putStored(c.text);
+    rt::TraceCapture trace;
+    auto s = run();
+    const std::vector<bool> expected = readBack(c.flags, c.entries);
+    EXPECT_EQ(s->getLatestCompletedLevel(), c.latest);
+    EXPECT_EQ(s->getCompletedLevels(), expected);
+
+    EXPECT_EQ(stored("MorvanisSave.damaged"), c.text);
+    ASSERT_FALSE(trace.lines().empty());
+    EXPECT_EQ(trace.lines().front().rfind("error while loading data: ", 0), 0u) << trace.lines().front();
+    EXPECT_EQ(linesFromEnd(trace.lines(), 2), (std::vector<std::string>{"trying to resave:", "save finished"}));
+
+    // What was salvaged is what the next run reads, and it is sound now.
+    const std::string rewritten = stored();
+    EXPECT_EQ(codec::parseJson(rewritten).get("latestCompletedLevel").asNumber(), c.latest);
+    rt::TraceCapture quiet;
+    auto next = run();
+    EXPECT_EQ(next->getLatestCompletedLevel(), c.latest);
+    EXPECT_EQ(next->getCompletedLevels(), readBack(expected, 60));
+    EXPECT_TRUE(quiet.lines().empty());
+  }
+}
+
+TEST_F(SavesTest, StorageThatCannotBeOpenedOrWrittenIsTracedAndPlayGoesOn) {
+  store->failReads = true;
+  store->failWrites = true;
+  rt::TraceCapture trace;
+  auto s = run();
+  ASSERT_EQ(trace.lines().size(), 4u);
+  EXPECT_EQ(trace.lines()[0].rfind("error while loading data: local storage cannot be opened", 0), 0u);
+  EXPECT_EQ(trace.lines()[1], "trying to resave:");
+  EXPECT_EQ(trace.lines()[2].rfind("error while saving data: ", 0), 0u);
+  EXPECT_EQ(trace.lines()[3], "save finished");
+  s->completeLevel(0);
+  s->save();
+  EXPECT_EQ(trace.lines().back().rfind("error while saving data: ", 0), 0u);
+  EXPECT_EQ(s->getLatestCompletedLevel(), 0);
+
+  // A failed write on storage that opened: the next save writes everything.
+  store->failReads = store->failWrites = false;
+  auto t = run();
+  t->completeLevel(0);
+  store->failWrites = true;
+  t->save();
+  EXPECT_FALSE(hasRecord());
+  store->failWrites = false;
+  t->completeLevel(1);
+  t->save();
+  EXPECT_EQ(run()->getCompletedLevels(), readBack(flags({0, 1}), 60));
+}
+
+TEST_F(SavesTest, CompletingAPositionOutsideTheListChangesNothing) {
+  auto s = run();
+  rt::TraceCapture trace;
+  s->completeLevel(-1);
+  s->completeLevel(60);
+  EXPECT_EQ(s->getLatestCompletedLevel(), -1);
+  EXPECT_EQ(s->getCompletedLevels(), flags({}));
+  EXPECT_EQ(trace.lines().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Local storage in memory, with switches for the failures a device can have;
+// a damaged record is kept aside under its name + ".damaged".
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/error.h"
+#include "runtime/storage.h"
+
+class MemoryStore : public rt::RecordStore {
+ public:
+  std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> records;
+  bool failReads = false;
+  bool failWrites = false;
+  int saves = 0;
+
+  std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
+    if (failReads) throw rt::Error("device not ready");
+    auto it = records.find({scope, name});
+    if (it == records.end()) return std::nullopt;
+    return it->second;
+  }
+  void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) override {
+    if (failWrites) throw rt::Error("local storage: disk full");
+    ++saves;
+    records[{scope, name}] = bytes;
+  }
+  void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
+  void quarantine(const std::string& scope, const std::string& name) override {
+    auto it = records.find({scope, name});
+    if (it == records.end()) return;
+    records[{scope, name + ".damaged"}] = it->second;
+    records.erase(it);
+  }
+};
