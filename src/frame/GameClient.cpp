@@ -10,6 +10,7 @@
 #include "art/StartupArt.h"
 #include "build_config.h"
 #include "codec/data_package.h"
+#include "game/sound/EmbedSounds.h"
 #include "runtime/clock.h"
 #include "runtime/display/registry.h"
 #include "runtime/frame_tasks.h"
@@ -107,7 +108,10 @@ void GameClient::dataArrived(const std::uint8_t* bytes, std::size_t size) {
     // replace data the store has already decoded.
     if (documentLoad->isComplete()) return;
     try {
-      fillEmbedTablesFromPackage(codec::DataPackage(codec::ByteView(bytes, size)));
+      const codec::DataPackage package(codec::ByteView(bytes, size));
+      // The sounds first: a package that lacks one leaves the tables as they were.
+      EmbedSounds::fillFromPackage(package);
+      fillEmbedTablesFromPackage(package);
     } catch (const std::exception& e) {
       documentLoad->reportError(std::string("error: ") + e.what());
       return;

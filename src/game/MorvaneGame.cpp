@@ -4,6 +4,8 @@
 #include "game/MorvaneMenu.h"
 #include "game/MorvaneSounds.h"
 #include "game/MorvaneWorld.h"
+#include "game/sound/EmbedSounds.h"
+#include "game/sound/SoundSkin.h"
 #include "game/PondraWrapper.h"
 #include "runtime/error.h"
 #include "store/GameSaveFile.h"
@@ -23,6 +25,7 @@ MorvaneGame::MorvaneGame(std::shared_ptr<rt::Sprite> menuContainerUnder, std::sh
   if (!containerOver->isOnStage() || !containerUnder->isOnStage())
     throw rt::Error("the menu containers must be on the stage");
 
+  SoundSkin::setAssetClass(EmbedSounds::table());
   MorvaneSounds::initMusic();
   MorvaneSounds::turnOnMusic();
 

@@ -5,6 +5,7 @@
 
 #include "app/Global.h"
 #include "game/MorvaneGame.h"
+#include "game/MorvaneSounds.h"
 #include "game/PondraWrapper.h"
 #include "runtime/display/text_field.h"
 
@@ -43,7 +44,9 @@ std::shared_ptr<rt::Sprite> makeScreen(const std::string& title, const std::stri
 
 MorvaneMenu::MorvaneMenu(std::shared_ptr<rt::Sprite> menuUnder_, std::shared_ptr<rt::Sprite> menuOver_,
                          MorvaneGame& game)
-    : menuUnder(std::move(menuUnder_)), menuOver(std::move(menuOver_)), ZM(game) {}
+    : menuUnder(std::move(menuUnder_)), menuOver(std::move(menuOver_)), ZM(game) {
+  MorvaneSounds::setButtonPressHook();
+}
 
 void MorvaneMenu::showStartMenu() {
   if (!startMenu) startMenu = makeScreen("Morvanis", "Main menu", kPaper, kInk, 1);

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <utility>
+
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_STDIO
+#include <stb/stb_vorbis.h>
 
 #include "runtime/error.h"
 #include "runtime/frame_tasks.h"
@@ -62,6 +69,21 @@ std::shared_ptr<Sound> Sound::fromWav(const uint8_t* bytes, size_t size) {
   throw Error("sound: WAVE file has no data");
 }
 
+std::shared_ptr<Sound> Sound::fromOggVorbis(const uint8_t* bytes, size_t size) {
+  if (size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
+    throw Error("sound: not an Ogg Vorbis stream");
+  int channels = 0, rate = 0;
+  short* decoded = nullptr;
+  const int frames = stb_vorbis_decode_memory(bytes, static_cast<int>(size), &channels, &rate, &decoded);
+  if (frames < 0 || !decoded) {
+    std::free(decoded);
+    throw Error("sound: not an Ogg Vorbis stream");
+  }
+  std::vector<int16_t> samples(decoded, decoded + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  std::free(decoded);
+  return fromPcm16(std::move(samples), channels, rate);
+}
+
 // --- voices ----------------------------------------------------------------
 
 // A playing sound as the mixer sees it. Guarded by the mixer's lock except
@@ -69,12 +91,14 @@ std::shared_ptr<Sound> Sound::fromWav(const uint8_t* bytes, size_t size) {
 struct Voice {
   std::shared_ptr<Sound> sound;
   double position = 0;    // in source frames
-  double startFrame = 0;  // where each loop begins
+  double repeatFrame = 0;  // where each loop after the first begins
   int playsLeft = 1;
+  int repeatsUnreported = 0;
   SoundTransform transform;
   bool active = true;
   bool stopped = false;
   std::function<void()> onComplete;
+  std::function<void()> onRepeat;
 };
 
 double SoundChannel::positionMs() const {
@@ -91,8 +115,9 @@ void SoundChannel::stop() {
       std::erase(mixer_->voices_, voice_);
     }
   }
-  // A stopped channel never completes; drop the callback and whatever it holds.
+  // A stopped channel never completes; drop the callbacks and whatever they hold.
   voice_->onComplete = nullptr;
+  voice_->onRepeat = nullptr;
 }
 
 bool SoundChannel::playing() const {
@@ -112,6 +137,8 @@ void SoundChannel::setTransform(const SoundTransform& t) {
 
 void SoundChannel::setOnComplete(std::function<void()> callback) { voice_->onComplete = std::move(callback); }
 
+void SoundChannel::setOnRepeat(std::function<void()> callback) { voice_->onRepeat = std::move(callback); }
+
 // --- mixer -----------------------------------------------------------------
 
 Mixer::Mixer() { pollerId_ = addFramePoller([this] { dispatchEvents(); }); }
@@ -119,14 +146,16 @@ Mixer::Mixer() { pollerId_ = addFramePoller([this] { dispatchEvents(); }); }
 Mixer::~Mixer() { removeFramePoller(pollerId_); }
 
 std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, double startMs, int loops,
-                                          SoundTransform transform) {
+                                          SoundTransform transform, double repeatFromMs) {
   if (!sound) return nullptr;
   auto voice = std::make_shared<Voice>();
   voice->sound = sound;
-  double frames = static_cast<double>(sound->frames());
-  double start = std::isfinite(startMs) ? startMs * sound->sampleRate() / 1000.0 : 0;
-  voice->startFrame = std::clamp(start, 0.0, frames);
-  voice->position = voice->startFrame;
+  const double frames = static_cast<double>(sound->frames());
+  const auto toFrame = [&](double ms) {
+    return std::clamp(std::isfinite(ms) ? ms * sound->sampleRate() / 1000.0 : 0, 0.0, frames);
+  };
+  voice->position = toFrame(startMs);
+  voice->repeatFrame = std::isnan(repeatFromMs) ? voice->position : toFrame(repeatFromMs);
   voice->playsLeft = std::max(loops, 1);
   voice->transform = transform;
   std::lock_guard<std::mutex> g(lock_);
@@ -145,7 +174,10 @@ void Mixer::stopAll() {
     }
     stopped.swap(voices_);
   }
-  for (auto& v : stopped) v->onComplete = nullptr;
+  for (auto& v : stopped) {
+    v->onComplete = nullptr;
+    v->onRepeat = nullptr;
+  }
 }
 
 int Mixer::activeChannels() const {
@@ -182,9 +214,10 @@ void Mixer::mix(float* out, int frames, int sampleRate) {
     bool done = false;
     for (int i = 0; i < frames; ++i) {
       while (v.position >= end) {
-        if (v.playsLeft > 1 && end > v.startFrame) {
+        if (v.playsLeft > 1 && end > v.repeatFrame) {
           --v.playsLeft;
-          v.position = v.startFrame + (v.position - end);
+          v.position = v.repeatFrame + (v.position - end);
+          if (v.repeatsUnreported++ == 0) repeated_.push_back(voices_[vi]);
         } else {
           v.position = end;
           done = true;
@@ -222,11 +255,20 @@ void Mixer::mix(float* out, int frames, int sampleRate) {
 }
 
 void Mixer::dispatchEvents() {
-  std::vector<std::shared_ptr<Voice>> done;
+  std::vector<std::shared_ptr<Voice>> done, repeated;
+  std::vector<int> repeats;
   {
     std::lock_guard<std::mutex> g(lock_);
     done.swap(finished_);
+    repeated.swap(repeated_);
+    for (auto& v : repeated) repeats.push_back(std::exchange(v->repeatsUnreported, 0));
   }
+  // Repeats first: a voice that began again and then ended reports in that order.
+  for (size_t i = 0; i < repeated.size(); ++i)
+    for (int k = 0; k < repeats[i] && !repeated[i]->stopped && repeated[i]->onRepeat; ++k) {
+      auto callback = repeated[i]->onRepeat;  // a copy: the callback may stop the channel
+      callback();
+    }
   for (auto& v : done) {
     if (v->stopped || !v->onComplete) continue;
     // Move out first: the callback may replay, and a voice completes once.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,6 +32,9 @@ class Sound {
   // A RIFF/WAVE file holding 16-bit PCM, mono or stereo. Throws rt::Error
   // ("sound: ...") for anything else.
   static std::shared_ptr<Sound> fromWav(const uint8_t* bytes, size_t size);
+  // An Ogg Vorbis stream, decoded whole. Throws rt::Error ("sound: ...")
+  // for anything that does not decode.
+  static std::shared_ptr<Sound> fromOggVorbis(const uint8_t* bytes, size_t size);
 
   int channels() const { return channels_; }
   int sampleRate() const { return rate_; }
@@ -61,7 +65,7 @@ struct Voice;
 class SoundChannel {
  public:
   // Milliseconds into the sound: the start offset at first, back at the
-  // start offset when a loop begins again, the sound's length once done.
+  // repeat offset when a loop begins again, the sound's length once done.
   double positionMs() const;
   // Ends playback at once; no completion follows.
   void stop();
@@ -72,6 +76,9 @@ class SoundChannel {
   // loops included. Set it right after play(): it is delivered at the
   // earliest on the next runFrameTasks().
   void setOnComplete(std::function<void()> callback);
+  // Called on the frame loop once for every time the sound ran to its end
+  // and began again, before the completion; delivered like the completion.
+  void setOnRepeat(std::function<void()> callback);
 
   SoundChannel(Mixer* mixer, std::shared_ptr<Voice> voice) : mixer_(mixer), voice_(std::move(voice)) {}
 
@@ -91,10 +98,13 @@ class Mixer : public AudioSource {
   Mixer& operator=(const Mixer&) = delete;
 
   // Plays the sound from startMs (clamped to 0 .. its length). loops is
-  // how many times it plays in all, each time from startMs; 0 and 1 both
-  // play it once. Gives no channel (null) when all kMaxChannels are busy.
+  // how many times it plays in all; 0 and 1 both play it once. Every play
+  // after the first starts at repeatFromMs (NaN: startMs), without a gap:
+  // the repeat is decided on the audio thread, where the end is. Gives no
+  // channel (null) when all kMaxChannels are busy.
   std::shared_ptr<SoundChannel> play(const std::shared_ptr<Sound>& sound, double startMs = 0, int loops = 0,
-                                     SoundTransform transform = {});
+                                     SoundTransform transform = {},
+                                     double repeatFromMs = std::numeric_limits<double>::quiet_NaN());
   void stopAll();
   int activeChannels() const;
 
@@ -110,6 +120,7 @@ class Mixer : public AudioSource {
   mutable std::mutex lock_;
   std::vector<std::shared_ptr<Voice>> voices_;
   std::vector<std::shared_ptr<Voice>> finished_;
+  std::vector<std::shared_ptr<Voice>> repeated_;
   int pollerId_ = 0;
 };
 

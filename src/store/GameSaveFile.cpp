@@ -37,7 +37,7 @@ std::shared_ptr<rt::DisplayObject> clipOf(const std::string& className) {
 
 const std::vector<std::string> kSoundNames = {
     "",          "Click",      "Clack",     "Thud",      "Knock",     "Creak",     "Squeak",   "Whoosh",
-    "Pop",       "Snap",       "Clang",     "Rattle",    "Splash",    "Crunch",    "Buzz",     "Chime",
+    "Pop",       "Plonk",      "Clang",     "Rattle",    "Splash",    "Crunch",    "Buzz",     "Chime",
     "Ding",      "Hum",        "Rumble",    "Tick",      "Twang",     "Zap",
 };
 

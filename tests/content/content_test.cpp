@@ -60,6 +60,15 @@ TEST(BuiltInContent, TheDataPackageHoldsExactlyTheEmbeddedFiles) {
       EXPECT_TRUE(std::equal(entry->bytes.begin(), entry->bytes.end(), f.data)) << f.item;
       ++count;
     }
+  // The sounds travel under their file names.
+  ASSERT_EQ(content::embeddedSounds().size(), 16u);
+  for (const auto& f : content::embeddedSounds()) {
+    const auto* entry = package.find(f.item);
+    ASSERT_NE(entry, nullptr) << f.item;
+    ASSERT_EQ(entry->bytes.size(), f.size) << f.item;
+    EXPECT_TRUE(std::equal(entry->bytes.begin(), entry->bytes.end(), f.data)) << f.item;
+    ++count;
+  }
   EXPECT_EQ(package.entries().size(), count);
 }
 

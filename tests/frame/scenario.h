@@ -41,6 +41,9 @@ inline codec::Bytes builtInPackage(const std::vector<std::string>& leaveOut = {}
       if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end())
         files.emplace_back(std::move(name), codec::ByteView(f.data, f.size));
     }
+  for (const auto& f : content::embeddedSounds())
+    if (std::find(leaveOut.begin(), leaveOut.end(), f.item) == leaveOut.end())
+      files.emplace_back(std::string(f.item), codec::ByteView(f.data, f.size));
   std::vector<codec::DataPackageEntry> entries;
   for (const auto& [name, bytes] : files) entries.push_back({name, bytes});
   return codec::writeDataPackage(entries);

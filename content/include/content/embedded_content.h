@@ -1,5 +1,6 @@
 // The built-in data files, compiled into the program. The store finds each
-// file by its member name, "Embed_" + item + "_Data" (Embed_Level7Parts_Data).
+// file by its member name, "Embed_" + item + "_Data" (Embed_Level7Parts_Data);
+// the sound players find theirs by the sound's name.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,9 @@ struct EmbeddedFile {
 std::span<const EmbeddedFile> embeddedFiles();
 // The puzzle's start-pose table: Level0Init..Level63Init.
 std::span<const EmbeddedFile> levelCompletionData();
+// The game's sounds: member "Sound_" + effect name or "Music_Lax", item the
+// file's name ("Sound_Snap2.ogg"), bytes Ogg Vorbis.
+std::span<const EmbeddedFile> embeddedSounds();
 // Either table by member name; nullptr when neither holds it.
 const EmbeddedFile* findEmbeddedFile(std::string_view member);
 

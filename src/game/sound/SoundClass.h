@@ -1,0 +1,37 @@
+// A sound built into the program: its Ogg Vorbis bytes, decoded on first
+// use. Every instance shares the decoded samples, which never change.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/sound.h"
+
+class SoundClass {
+ public:
+  SoundClass(std::string name, std::vector<uint8_t> bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  // A new instance of the sound; null, with a trace, when its data does not
+  // decode (the players then play nothing).
+  std::shared_ptr<rt::Sound> create() const;
+  const std::string& name() const { return name_; }
+  size_t bytesTotal() const { return bytes_.size(); }
+
+ private:
+  std::string name_;
+  std::vector<uint8_t> bytes_;
+  mutable std::shared_ptr<rt::Sound> decoded_;
+  mutable bool failed_ = false;
+};
+
+// A class of sounds as the effect player takes it: one sound class per full
+// sound name, and each name's base volume in VOLUME.
+struct SoundAssetClass {
+  std::string name;
+  std::map<std::string, std::shared_ptr<const SoundClass>, std::less<>> members;
+  std::map<std::string, double, std::less<>> VOLUME;
+};

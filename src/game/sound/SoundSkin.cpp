@@ -1,0 +1,161 @@
+#include "game/sound/SoundSkin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "runtime/display/registry.h"
+#include "runtime/error.h"
+#include "runtime/numbers.h"
+#include "runtime/trace.h"
+
+#include "game/sound/SoundSkinEvent.h"
+
+std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& SoundSkin::_soundContainer() {
+  static std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>> players;
+  return players;
+}
+
+std::shared_ptr<const SoundAssetClass>& SoundSkin::_assets() {
+  static std::shared_ptr<const SoundAssetClass> assets;
+  return assets;
+}
+
+bool SoundSkin::setAssetClass(std::shared_ptr<const SoundAssetClass> assetClass) {
+  if (!assetClass) assetClass = rt::Registry::global().find<SoundAssetClass>("Assets");
+  if (!assetClass)
+    throw rt::Error("Error: no sound asset class have been found, setAssetClass(...) before playing assets");
+  _assets() = std::move(assetClass);
+  return true;
+}
+
+void SoundSkin::playAsset(const std::string& name, double loopCount, bool ignore_enabledAsset, double playHead,
+                          double volume, double pan) {
+  if (!ignore_enabledAsset && !_enabledAsset) return;
+  if (!_assets()) setAssetClass();
+  const SoundAssetClass& assets = *_assets();
+  const auto member = assets.members.find(name);
+  if (member == assets.members.end()) {
+    rt::trace("sound: " + name + " does not exist");
+    return;
+  }
+  const auto base = assets.VOLUME.find(name);
+  const double baseVolume = base == assets.VOLUME.end() ? 1.0 : base->second;
+  auto& players = _soundContainer();
+  auto found = players.find(name);
+  if (found == players.end()) {
+    found = players.emplace(name, std::make_shared<SoundSkin>(member->second->create(), rt::toInt32(loopCount), 0,
+                                                              baseVolume)).first;
+  } else {
+    found->second->stop();
+    found->second->reset();
+  }
+  SoundSkin& player = *found->second;
+  player.setVolume(baseVolume * volume);
+  player.loops = rt::toInt32(loopCount);
+  player._playhead = playHead;
+  player.setPan(pan);
+  player.play();
+}
+
+void SoundSkin::stopAsset(const std::string& name) {
+  const auto found = _soundContainer().find(name);
+  if (found != _soundContainer().end()) found->second->stop();
+}
+
+std::shared_ptr<SoundSkin> SoundSkin::getSoundSkinObject(const std::string& name) {
+  const auto found = _soundContainer().find(name);
+  if (found != _soundContainer().end()) return found->second;
+  rt::trace("Error: sound " + name + " does not exist");
+  return nullptr;
+}
+
+void SoundSkin::resetForTests() {
+  for (auto& [name, player] : _soundContainer()) player->stop();
+  _soundContainer().clear();
+  _assets() = nullptr;
+  _enabledAsset = true;
+}
+
+SoundSkin::SoundSkin(std::shared_ptr<rt::Sound> sound, int32_t loops_, double startTime, double volume)
+    : loops(loops_), _sound(std::move(sound)), _playhead(startTime), _volume(volume), _loaded(_sound != nullptr) {}
+
+SoundSkin::~SoundSkin() {
+  if (_channel) _channel->stop();
+}
+
+void SoundSkin::play() {
+  if (_channel || percentLoaded() <= 0) return;
+  // Every play of the run that is still to come, handed over at once.
+  const int32_t plays = loops <= 0 ? std::numeric_limits<int32_t>::max() : std::max(loops - _loopCount, 1);
+  _channel = rt::soundMixer().play(_sound, _playhead, plays, {_mute ? 0 : _volume, _pan});
+  if (!_channel) return;
+  // The registry keeps the player; a player dropped meanwhile hears nothing.
+  std::weak_ptr<SoundSkin> self = std::static_pointer_cast<SoundSkin>(shared_from_this());
+  _channel->setOnRepeat([self] {
+    if (auto p = self.lock()) p->channelRepeated();
+  });
+  _channel->setOnComplete([self] {
+    if (auto p = self.lock()) p->channelCompleted();
+  });
+}
+
+void SoundSkin::channelRepeated() {
+  ++_loopCount;
+  SoundSkinEvent e(SoundSkinEvent::SOUND_LOOP);
+  dispatchEvent(e);
+}
+
+void SoundSkin::channelCompleted() {
+  _channel = nullptr;
+  _loopCount = 0;
+  SoundSkinEvent e(SoundSkinEvent::SOUND_COMPLETE);
+  dispatchEvent(e);
+}
+
+void SoundSkin::stop() {
+  if (!_channel) return;
+  _playhead = _channel->positionMs();
+  _channel->stop();
+  _channel = nullptr;
+}
+
+void SoundSkin::togglePlayback() {
+  if (playing())
+    stop();
+  else
+    play();
+}
+
+void SoundSkin::destroy() {
+  stop();
+  _sound = nullptr;
+}
+
+void SoundSkin::applyTransform() {
+  if (_channel) _channel->setTransform({_mute ? 0 : _volume, _pan});
+}
+
+void SoundSkin::setVolume(double v) {
+  _volume = v;
+  applyTransform();
+}
+
+void SoundSkin::setMute(bool m) {
+  _mute = m;
+  applyTransform();
+}
+
+void SoundSkin::setPan(double p) {
+  _pan = std::isnan(p) ? 0 : std::clamp(p, -1.0, 1.0);
+  applyTransform();
+}
+
+double SoundSkin::position() const { return _channel ? _channel->positionMs() : _playhead; }
+
+void SoundSkin::setPosition(double ms) {
+  const bool wasPlaying = playing();
+  stop();
+  _playhead = std::clamp(std::isnan(ms) ? 0 : ms, 0.0, length());
+  if (wasPlaying) play();
+}
