@@ -380,6 +380,13 @@ std::vector<std::shared_ptr<Joint>> Body::joints() const {
   return out;
 }
 
+std::vector<std::shared_ptr<Joint>> Body::attachedJoints() const {
+  std::vector<std::shared_ptr<Joint>> out;
+  out.reserve(impl_->joints.size());
+  for (detail::JointImpl* j : impl_->joints) out.push_back(j->self->shared_from_this());
+  return out;
+}
+
 std::vector<std::shared_ptr<Body>> Body::touchingBodies(ContactKind kind) const {
   std::vector<std::shared_ptr<Body>> out;
   for (const detail::Touch& t : impl_->touches) {

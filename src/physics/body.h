@@ -107,6 +107,9 @@ class Body : public std::enable_shared_from_this<Body> {
 
   // Joints attached to this body that belong to a space, oldest first.
   std::vector<std::shared_ptr<Joint>> joints() const;
+  // Every joint attached to this body, in a space or not, oldest first: what
+  // must let go of the body before it is thrown away.
+  std::vector<std::shared_ptr<Joint>> attachedJoints() const;
 
   // Contact summary of the last step (see defaults.h for the definitions).
   std::vector<std::shared_ptr<Body>> touchingBodies(ContactKind kind) const;

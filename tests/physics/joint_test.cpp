@@ -225,6 +225,10 @@ TEST(Joints, ActOnlyWithBothBodiesInTheirSpace) {
   j->setSpace(nullptr);
   EXPECT_FALSE(j->isActing());
   EXPECT_TRUE(a->joints().empty());
+  // Out of its space the joint still holds the body until it lets go.
+  EXPECT_EQ(a->attachedJoints(), std::vector<std::shared_ptr<Joint>>{j});
+  j->setBodyB(nullptr);
+  EXPECT_TRUE(a->attachedJoints().empty());
 }
 
 TEST(Joints, DragJointChangesItsSecondBody) {
