@@ -11,6 +11,7 @@
 #include "codec/json.h"
 #include "codec/stored_record.h"
 #include "game/TallyoWrapper.h"
+#include "game/services/Analytics.h"
 #include "runtime/display/sprite.h"
 #include "runtime/storage.h"
 #include "runtime/trace.h"
@@ -116,8 +117,15 @@ TEST_F(SavesTest, AFreshInstallHasNoProgressOpensOnlyTheFirstLevelAndWritesNothi
 }
 
 TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEachSave) {
-  std::vector<TallyoWrapper::Report> reports;
-  TallyoWrapper::setSink([&](const TallyoWrapper::Report& r) { reports.push_back(r); });
+  // The page paths that analytics would be sent.
+  struct Paths : services::OfflineAnalytics {
+    std::vector<std::string> seen;
+    void webPageView(const std::string&, const std::string& path) override { seen.push_back(path); }
+    void mobileScreenView(const std::string&, const std::string& path) override { seen.push_back(path); }
+  };
+  auto paths = std::make_shared<Paths>();
+  services::analytics() = paths;
+  const std::vector<std::string>& reports = paths->seen;
   TallyoWrapper::init(*rt::Sprite::create());
   auto s = run();
   s->completeLevel(0);
@@ -144,7 +152,7 @@ TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEach
   s->save();
   EXPECT_NE(codec::parseJson(stored()).get("saveID").asString(), first.get("saveID").asString());
   if (CONFIG::tallyo) EXPECT_FALSE(reports.empty());
-  for (const auto& r : reports) EXPECT_TRUE(r.path.ends_with("/Level 1 Completed")) << r.path;
+  for (const auto& path : reports) EXPECT_TRUE(path.ends_with("/Level 1 Completed")) << path;
 }
 
 TEST_F(SavesTest, TheLatestLevelIsTheOneCompletedLastAndARestartReadsItBack) {
