@@ -2,8 +2,9 @@
 
 #include "app/Global.h"
 #include "game/MorvaneMenu.h"
+#include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
-#include "game/MorvaneWorld.h"
+#include "game/puzzle/MorvaneWorld.h"
 #include "game/sound/EmbedSounds.h"
 #include "game/sound/SoundSkin.h"
 #include "game/PondraWrapper.h"
@@ -36,6 +37,8 @@ MorvaneGame::MorvaneGame(std::shared_ptr<rt::Sprite> menuContainerUnder, std::sh
   menuOver->setMouseEnabled(false);
   menuUnder->setMouseEnabled(false);
 
+  ZMSaves = std::make_shared<MorvaneSaves>();
+  ZMSaves->load();
   ZMWorld = std::make_shared<MorvaneWorld>(PC, GSF, *this, menuUnder, scale);
   ZMMenu = std::make_shared<MorvaneMenu>(menuUnder, menuOver, *this);
 
@@ -75,13 +78,30 @@ void MorvaneGame::loadLevel(const std::string& type, int32_t levelNumber) {
   clearLevel();
   paused = false;
   levelNum = levelNumber + 1;
-  currentIndex = levelNumber;
+  currentIndex = ZMSaves->getLevelIndex(levelNumber);
   PC->enable();
   PC->enableMouseDrag();
+  ZMWorld->setupLevelBeforePhysics();
   PC->loadLevel(type, currentIndex, false);
+  ZMWorld->setupLevel(levelNumber, currentIndex);
   ZMMenu->forceHideAll();
+  ZMWorld->startLevel();
   physicsRunning = true;
   levelRunning = true;
+}
+
+void MorvaneGame::unpause() {
+  paused = false;
+  ZMWorld->releaseHeldParts();
+}
+
+void MorvaneGame::endlevel() {
+  ZMSaves->completeLevel(levelNum - 1);
+  ZMSaves->save();
+  PC->freezePhysics();
+  PC->disableMouseDrag();
+  clearLevel();
+  ++endLevels;
 }
 
 void MorvaneGame::clearLevel() {

@@ -1,8 +1,9 @@
 // STAND-IN for the game controller, to be replaced behind the same names: it
 // is made by the game frame once loading is done, sets up the sound, its two
 // menu layers, the puzzle world and the screens, opens the game, shows the
-// start menu and steps the worlds each frame while a level runs. Levels have
-// no content yet: a load only starts the physics world's frame.
+// start menu and steps the worlds each frame while a level runs. A level is
+// loaded and set up as the puzzle needs it, and its end records the level
+// and clears it; there are no level-complete screens yet.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 class GameSaveFile;
 class MorvaneMenu;
+class MorvaneSaves;
 class MorvaneWorld;
 class PhysicsWorld;
 
@@ -38,7 +40,9 @@ class MorvaneGame {
   void loadLevel(const std::string& type, int32_t levelNumber);
   void clearLevel();
   void pause() { paused = true; }
-  void unpause() { paused = false; }
+  void unpause();
+  // The puzzle's hand-over once a level is complete.
+  void endlevel();
 
   bool isRunning() const { return running; }
   bool isPaused() const { return paused; }
@@ -47,16 +51,20 @@ class MorvaneGame {
   int32_t getLevelIndex() const { return currentIndex; }
   int32_t getTotalLevels() const { return availableLevels; }
   const std::shared_ptr<MorvaneMenu>& getMorvaneMenu() const { return ZMMenu; }
+  MorvaneSaves& getMorvaneSaves() const { return *ZMSaves; }
   const std::shared_ptr<PhysicsWorld>& getPhysicsWorld() const { return PC; }
   const std::shared_ptr<MorvaneWorld>& getMorvaneWord() const { return ZMWorld; }
   // Frames stepped while the game ran unpaused; for tests.
   int32_t getUpdateCount() const { return updates; }
+  // Levels ended by the puzzle; for tests.
+  int32_t getEndLevelCount() const { return endLevels; }
 
  private:
   std::shared_ptr<rt::Sprite> containerUnder;
   std::shared_ptr<rt::Sprite> containerOver;
   std::shared_ptr<rt::Sprite> menuOver;
   std::shared_ptr<rt::Sprite> menuUnder;
+  std::shared_ptr<MorvaneSaves> ZMSaves;
   std::shared_ptr<MorvaneWorld> ZMWorld;
   std::shared_ptr<MorvaneMenu> ZMMenu;
   bool running = false;
@@ -67,4 +75,5 @@ class MorvaneGame {
   int32_t levelNum = 0;
   int32_t availableLevels = 60;
   int32_t updates = 0;
+  int32_t endLevels = 0;
 };

@@ -18,6 +18,12 @@ class MorvaneMenu {
   // The Pause button: pauses the game and opens the pause pop-up.
   void pauseClick();
   void hidePauseMenu();
+  // The in-game controls and the first level's tutorial; the stand-in only
+  // keeps whether they would show.
+  void showInGameMenu() { inGameMenuShown = true; }
+  void hideInGameMenu() { inGameMenuShown = tutorialShown = false; }
+  void hideTutorial() { tutorialShown = false; }
+  bool isInGameMenuShown() const { return inGameMenuShown; }
 
   bool isStartMenuShown() const { return startMenu && startMenu->parent() != nullptr; }
   bool isPauseMenuShown() const { return pauseMenu && pauseMenu->parent() != nullptr; }
@@ -28,4 +34,6 @@ class MorvaneMenu {
   MorvaneGame& ZM;
   std::shared_ptr<rt::Sprite> startMenu;
   std::shared_ptr<rt::Sprite> pauseMenu;
+  bool inGameMenuShown = false;
+  bool tutorialShown = false;
 };
