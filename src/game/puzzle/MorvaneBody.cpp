@@ -155,8 +155,8 @@ void MorvaneBody::makeNotStatic() {
 }
 
 void MorvaneBody::onBodyClickedInPhysicsWorld() {
-  if (!ZMPart || !ZMPart->ZMWorld) return;
-  if (ZMPart->ZMWorld->ZMGame.isPaused()) return;
+  if (!ZMPart) return;
+  if (ZMPart->ZMWorld && ZMPart->ZMWorld->ZMGame.isPaused()) return;
   ConnectionBranch* target = branch;
   if (Global::unStaticPreviousBranch && branch && branch->from && branch->from->ZMBody) target = branch->from;
   if (target)
