@@ -133,10 +133,47 @@ class VektPartList {
   double getLastCameraScale() const { return lastCameraScale; }
 
  private:
-  struct Loader;
-  friend struct Loader;
-  struct Linker;
-  friend struct Linker;
+  struct Record;
+  using OwnerPtr = std::shared_ptr<VektPartGroupLink>;
+  using Placement = std::optional<VektModifyParams>;
+
+  void loadPartsRecursive(NestedPartList& list, const codec::Value& records, const std::shared_ptr<VektPartBody>& body,
+                          const OwnerPtr& owner, const Placement& placement, const codec::Value& filter);
+  void loadRecord(NestedPartList& list, const Record& record, const std::shared_ptr<VektPartBody>& body,
+                  const OwnerPtr& owner, const Placement& placement, const codec::Value& filter);
+  void loadGroup(NestedPartList& list, const Record& record, const std::shared_ptr<VektPartBody>& body,
+                 const OwnerPtr& owner, const Placement& placement, const codec::Value& filter);
+  void loadInstance(const Record& record, const std::shared_ptr<VektPartBody>& body, const OwnerPtr& owner,
+                    const Placement& placement, const codec::Value& filter);
+  void loadShape(NestedPartList& list, const Record& record, const std::shared_ptr<VektPartBody>& body, const OwnerPtr& owner,
+                 const Placement& placement);
+  std::shared_ptr<VektPartBody> addBody(const Record& record, int32_t x, int32_t y,
+                                        const std::shared_ptr<VektPartBody>& body, const OwnerPtr& owner,
+                                        const Placement& placement);
+  template <class T>
+  std::shared_ptr<T> addPart(VektTypedList<T>& list, int32_t x, int32_t y, const std::string& uniqueID,
+                             const std::string& modifyID, int32_t layer, int32_t depth, const codec::Value& saveData,
+                             const VektPointList& points = nullptr, const OwnerPtr& owner = nullptr);
+
+  void setBodies();
+  void setConstraints();
+  void setTextures();
+  void setGraphics();
+  void assignLateModifyParameters();
+  void setCameras();
+  void setKeys();
+  void setConditions();
+  void setActivators();
+  void setEmitters();
+  void setOverriders();
+  void moveLoadListsToMainLists();
+  // Alive parts get the space, dead ones leave the batch.
+  void spacePass(VektPartBatch& batch, phys::Space* space, bool force);
+  std::shared_ptr<VektPart> findByPath(const std::vector<std::string>& idList) const;
+
+  // The world objects whose instances are being loaded, outermost first.
+  std::vector<std::string> instanceChain;
+  int32_t skippedRecords = 0;
 
   VektPartBatch main;
   VektPartBatch LoadList;
