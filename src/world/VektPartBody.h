@@ -57,6 +57,11 @@ class VektPartBody : public VektPart {
   // setPartUsed, and align after the body's last record).
   void loadSaveData(const codec::Value& saveData) override;
   void setBodyType(const std::string& bodyType);
+  // Appends one shape record and adds its shapes, moved by the offset plus
+  // the body's re-centring offset. A polygon that crosses itself becomes a
+  // 100 x 100 square with a trace; geometry without area (a null or zero
+  // circle, fewer than three distinct points, all points on one line) is
+  // refused with a warning: the record is kept, without shapes.
   void addPart(const VektGeometry& geometry, const std::string& uniqueID, const std::string& modifyID, int32_t layerNum,
                const codec::Value& saveData, double offsetX, double offsetY, const VektPointList& texturePoints,
                const VektPointList& partPoints);
@@ -68,7 +73,8 @@ class VektPartBody : public VektPart {
   bool isPartChanged(int32_t index, const std::string& modifyID) const;
   void removePart(int32_t index);
   void removeUnusedParts();
-  // Re-centres the body on its centre of mass.
+  // Re-centres the body on its centre of mass; a body without shapes is
+  // pinned instead.
   void align();
 
   // Linking and batches.
@@ -77,6 +83,7 @@ class VektPartBody : public VektPart {
   // False for a body that never had a textured record.
   bool findAndSetTextures(const LayerLinks& layerLinks, const std::shared_ptr<GraphicAssetList>& textureAssets);
   void setInitPosition();
+  // Back to the start pose, at rest; a body never re-centred only stops.
   void resetInitPosition();
   // Joins space when in none; moves (null = leaves) only when forced.
   void setSpace(phys::Space* space, bool force = false);
@@ -84,7 +91,11 @@ class VektPartBody : public VektPart {
   // Per frame and teardown.
   // False once the part is no longer alive.
   bool update();
+  // Throws "no textures in this body. no need to update: ..." for a living
+  // body that never had a textured record.
   void updateTextures(double x, double y, int32_t width = 640, int32_t height = 480);
+  // Also makes every level joint that still holds the body leave its space
+  // and let go of it, so that no joint steps against a body that is gone.
   void destroy() override;
 
   // Queries and overrides.
@@ -103,4 +114,26 @@ class VektPartBody : public VektPart {
   std::string materialName;
   double bodyOffsetX = 0;
   double bodyOffsetY = 0;
+
+ private:
+  std::vector<std::shared_ptr<phys::Shape>> buildShapes(const VektGeometry& geometry,
+                                                        const std::string& uniqueID) const;
+  void makeTextured(VektShapeRecord& record, const VektPointList& texturePoints, double offsetX, double offsetY);
+  void dropTexture(VektShapeRecord& record);
+  void releaseJoints();
+
+  bool gravityForce = false;
+  double gravityForceX = 0;
+  double gravityForceY = 0;
+  bool frictionVelocityCoeff = false;
+  double frictionVelocityCoeffX = 1;
+  double frictionVelocityCoeffY = 1;
+  double frictionVelocityCoeffR = 1;
+  // Unset (NaN) until the first setInitPosition.
+  double initBodyX;
+  double initBodyY;
+  double initBodyR;
+  // The textured records are those of partList with hasTexture, in order;
+  // this tells whether the body ever had one.
+  bool hadTextures = false;
 };

@@ -22,6 +22,8 @@ class VektPartBuilder {
   // One vertex per point, same order.
   VektGeometry buildGeomPoly(const std::vector<rt::Point>& points) const;
   // Radius: the distance from point 0 to point 1, cut toward zero; centred
-  // on the shape's local origin.
+  // on the shape's local origin. A null shape when there is no rim point or
+  // the radius is not a finite whole number above 0: such a circle has no
+  // area, and the body refuses the record.
   VektGeometry buildCircleShape(const std::vector<rt::Point>& points) const;
 };
