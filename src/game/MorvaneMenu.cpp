@@ -53,9 +53,26 @@ void MorvaneMenu::showStartMenu() {
   menuOver->addChild(startMenu);
 }
 
-void MorvaneMenu::forceHideAll() {
+void MorvaneMenu::showGameplay() {
   if (startMenu) startMenu->removeFromParent();
   hidePauseMenu();
+  gameplayShown = true;
+}
+
+void MorvaneMenu::showNextLevelMenu(bool) { interLevelShown = true; }
+
+void MorvaneMenu::showEndMenu() { endShown = true; }
+
+void MorvaneMenu::animateOutAllMenu() {
+  hidePauseMenu();
+  interLevelShown = false;
+  endShown = false;
+}
+
+void MorvaneMenu::forceHideAll() {
+  if (startMenu) startMenu->removeFromParent();
+  animateOutAllMenu();
+  gameplayShown = false;
 }
 
 void MorvaneMenu::pauseClick() {

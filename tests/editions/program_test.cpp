@@ -44,16 +44,22 @@ std::string outputPath(const std::string& name) {
   return path;
 }
 
+// The programs keep their local storage under the test output, never in
+// the player's own data folder.
+std::string withTestData(const std::string& program) {
+  return "XDG_DATA_HOME='" + std::string(MORVANIS_TEST_OUTPUT_DIR) + "/data' '" + program + "'";
+}
+
 // Runs the program with the shell and returns its exit status.
 int run(const std::string& program, const std::string& arguments) {
-  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>&1";
+  const std::string command = withTestData(program) + " " + arguments + " >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The same, with the program's trace (stderr) kept in a file.
 int runKeepingTrace(const std::string& program, const std::string& arguments, const std::string& traceFile) {
-  const std::string command = "'" + program + "' " + arguments + " >/dev/null 2>'" + traceFile + "'";
+  const std::string command = withTestData(program) + " " + arguments + " >/dev/null 2>'" + traceFile + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

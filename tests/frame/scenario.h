@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "frame/GameClient.h"
 #include "frame/PhysicsGame.h"
 #include "codec/data_package.h"
+#include "codec/stored_record.h"
+#include "game/AlphaInOut.h"
 #include "game/MorvaneSounds.h"
 #include "game/OsvarWrapper.h"
 #include "game/PondraWrapper.h"
@@ -21,7 +24,9 @@
 #include "game/TallyoWrapper.h"
 #include "runtime/backend/sdl_backend.h"
 #include "runtime/display/registry.h"
+#include "runtime/storage.h"
 #include "store/EmbedTables.h"
+#include "support/memory_record_store.h"
 
 // The built-in files are decoded in place, once per run; each scenario is a
 // run of its own, so it gets the compiled-in bytes afresh.
@@ -56,6 +61,12 @@ struct ScenarioOptions {
   GameClient::Download download = GameClient::Download::completeAtStart;
   // The tables start empty and wait for the data package, as in the browser.
   bool dataInPackage = false;
+  // The local storage of this run; a fresh, empty one when none is given.
+  // Hand the same store to a second run to restart the program.
+  std::shared_ptr<rt::RecordStore> storage = nullptr;
+  // Runs after the facades are reset and before the program starts: the
+  // place to install recording service interfaces.
+  std::function<void()> installServices = nullptr;
 };
 
 class Scenario {
@@ -67,7 +78,14 @@ class Scenario {
     PondraWrapper::resetForTests();
     PortalNetworkClient::resetForTests();
     TallyoWrapper::resetForTests();
+    AlphaInOut::resetForTests();
+    if (o.installServices) o.installServices();
     rt::Registry::global().clear();
+    // Never the player's own storage; every run reads its records afresh.
+    storage = o.storage ? o.storage : std::make_shared<MemoryStore>();
+    rt::setRecordStore(storage);
+    rt::setProgramStoragePath("/morvanis");
+    codec::StoredRecord::closeAll();
     if (o.dataInPackage) {
       EmbedFiles::table() = EmbedTable("EmbedFiles", {});
       EmbedLevelCompletionData::table() = EmbedTable("EmbedLevelCompletionData", {});
@@ -86,6 +104,9 @@ class Scenario {
   ~Scenario() {
     backend.reset();
     client.reset();
+    codec::StoredRecord::closeAll();
+    rt::setRecordStore(nullptr);
+    rt::setProgramStoragePath("");
   }
 
   // Runs frames until `frame` frames have run in all.
@@ -109,6 +130,7 @@ class Scenario {
   // The loading bar's fill, while it shows.
   double loadingBar() const { return game()->getProgressBar()->getChildByName("bar")->scaleX(); }
 
+  std::shared_ptr<rt::RecordStore> storage = nullptr;
   std::unique_ptr<GameClient> client;
   std::unique_ptr<rt::SdlBackend> backend;
 };

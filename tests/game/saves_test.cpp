@@ -1,8 +1,12 @@
 #include "game/MorvaneSaves.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +15,11 @@
 #include "codec/json.h"
 #include "codec/stored_record.h"
 #include "game/TallyoWrapper.h"
-#include "game/services/Analytics.h"
 #include "runtime/display/sprite.h"
 #include "runtime/storage.h"
 #include "runtime/trace.h"
 #include "support/memory_record_store.h"
+#include "support/recording_services.h"
 
 using codec::StoredRecord;
 using codec::Value;
@@ -117,15 +121,9 @@ TEST_F(SavesTest, AFreshInstallHasNoProgressOpensOnlyTheFirstLevelAndWritesNothi
 }
 
 TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEachSave) {
-  // The page paths that analytics would be sent.
-  struct Paths : services::OfflineAnalytics {
-    std::vector<std::string> seen;
-    void webPageView(const std::string&, const std::string& path) override { seen.push_back(path); }
-    void mobileScreenView(const std::string&, const std::string& path) override { seen.push_back(path); }
-  };
-  auto paths = std::make_shared<Paths>();
-  services::analytics() = paths;
-  const std::vector<std::string>& reports = paths->seen;
+  Log reports;
+  auto before = services::analytics();
+  services::analytics() = std::make_shared<RecordingAnalytics>(reports);
   TallyoWrapper::init(*rt::Sprite::create());
   auto s = run();
   s->completeLevel(0);
@@ -151,8 +149,12 @@ TEST_F(SavesTest, ACompletedLevelIsWrittenWithExactlyTheThreeFieldsAndANewIdEach
 
   s->save();
   EXPECT_NE(codec::parseJson(stored()).get("saveID").asString(), first.get("saveID").asString());
-  if (CONFIG::tallyo) EXPECT_FALSE(reports.empty());
-  for (const auto& path : reports) EXPECT_TRUE(path.ends_with("/Level 1 Completed")) << path;
+  services::analytics() = before;
+  // Each tracker reports the completion of the level shown as 1.
+  size_t completions = 0;
+  for (const auto& line : reports) completions += line.ends_with("/Level 1 Completed");
+  EXPECT_EQ(completions, TallyoWrapper::trackerIds().size());
+  EXPECT_GT(completions, 0u);
 }
 
 TEST_F(SavesTest, TheLatestLevelIsTheOneCompletedLastAndARestartReadsItBack) {
@@ -293,6 +295,87 @@ TEST_F(SavesTest, CompletingAPositionOutsideTheListChangesNothing) {
   EXPECT_EQ(s->getLatestCompletedLevel(), -1);
   EXPECT_EQ(s->getCompletedLevels(), flags({}));
   EXPECT_EQ(trace.lines().size(), 2u);
+}
+
+
+// A child process saves progress after progress on a real file store and is
+// killed at a spread of moments; every time, the record reads back as the
+// progress of one whole save, never as empty or damaged.
+TEST(SavesOnDisk, ARecordKilledMidWriteReadsBackAsTheOldOrTheNewProgress) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("morvanis-saves-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  // Some children die right before the rename that replaces the record.
+  int killAtSave = 0;
+  rt::FileStoreHooks hooks;
+  hooks.beforeRename = [&killAtSave](const std::string&) {
+    if (killAtSave > 0 && --killAtSave == 0) ::raise(SIGKILL);
+  };
+  rt::setRecordStore(rt::makeFileRecordStore(dir.string(), hooks));
+  rt::setProgramStoragePath("/morvanis");
+  StoredRecord::closeAll();
+  int furthest = 4;
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    // The old progress: levels 0 to 4.
+    StoredRecord::closeAll();
+    {
+      MorvaneSaves old;
+      old.load();
+      old.clear();
+      for (int i = 0; i <= 4; ++i) old.completeLevel(i);
+      old.save();
+    }
+    StoredRecord::closeAll();
+    killAtSave = trial % 4 == 3 ? 1 + trial / 4 : 0;
+    const int saves = killAtSave;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(10);
+      MorvaneSaves s;
+      s.load();
+      // Each save completes the level after the latest one, then the last again.
+      for (;;) {
+        s.completeLevel(std::min(s.getLatestCompletedLevel() + 1, 59));
+        s.save();
+      }
+    }
+    killAtSave = 0;  // the parent's own saves are never cut off
+    if (saves == 0) {
+      // From before the child has read anything to well into its saves.
+      ::usleep(static_cast<useconds_t>(trial * 400));
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    StoredRecord::closeAll();
+    rt::TraceCapture trace;
+    MorvaneSaves back;
+    back.load();
+    EXPECT_TRUE(trace.lines().empty()) << trace.lines().front();
+    const int latest = back.getLatestCompletedLevel();
+    EXPECT_GE(latest, 4);
+    // Killed right before its n-th rename, the child leaves its (n-1)-th save.
+    if (saves > 0) {
+      EXPECT_EQ(latest, 4 + saves - 1);
+    }
+    furthest = std::max(furthest, latest);
+    const auto& f = back.getCompletedLevels();
+    ASSERT_EQ(f.size(), 60u);
+    for (int i = 0; i <= latest; ++i) EXPECT_TRUE(f[static_cast<size_t>(i)]) << i;
+    if (!CONFIG::unlocklevels) {
+      for (int i = latest + 1; i < 60; ++i) EXPECT_FALSE(f[static_cast<size_t>(i)]) << i;
+    }
+  }
+  EXPECT_GT(furthest, 4) << "no child got to save at all";
+
+  StoredRecord::closeAll();
+  rt::setRecordStore(nullptr);
+  rt::setProgramStoragePath("");
+  fs::remove_all(dir);
 }
 
 }  // namespace
