@@ -7,6 +7,8 @@
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
 #include "game/puzzle/MorvaneWorld.h"
+#include "game/sound/EmbedSounds.h"
+#include "game/sound/SoundSkin.h"
 #include "game/PondraWrapper.h"
 #include "game/OsvarWrapper.h"
 #include "game/PortalNetworkClient.h"
@@ -37,6 +39,7 @@ MorvaneGame::MorvaneGame(std::shared_ptr<rt::Sprite> menuContainerUnder, std::sh
   if (!containerOver->isOnStage() || !containerUnder->isOnStage())
     throw rt::Error("the menu containers must be on the stage");
 
+  SoundSkin::setAssetClass(EmbedSounds::table());
   MorvaneSounds::initMusic();
   MorvaneSounds::turnOnMusic();
 

@@ -230,8 +230,8 @@ void MorvaneWorld::createLevelGraphics(int32_t levelIndex, double scale) {
   }
 
   for (const auto& joint : PList->getCList()) {
-    if (!joint || !puzzle::jointBody1(*joint) || !puzzle::jointBody2(*joint)) continue;
-    const auto pivot = puzzle::engineJoint(*joint);
+    if (!joint || !joint->vektBody1 || !joint->vektBody2) continue;
+    const auto& pivot = joint->getConstraint();
     if (!pivot || pivot->kind() != phys::JointKind::Pivot) continue;
     SC.push_back(std::make_unique<MorvaneConnection>(PC->getLayerSprite(puzzle::kHingeLayer), "MC_Connection", pivot, s));
     SC.back()->show();
@@ -327,7 +327,8 @@ void MorvaneWorld::setupBranch(ConnectionBranch& node, int32_t depth) {
   }
   for (const auto& joint : PList->getCList()) {
     if (!joint || joint == node.constraint) continue;
-    const auto body1 = puzzle::jointBody1(*joint), body2 = puzzle::jointBody2(*joint);
+    const auto& body1 = joint->vektBody1;
+    const auto& body2 = joint->vektBody2;
     if (!body1 || !body2) continue;
     std::shared_ptr<VektPartBody> other;
     if (body1 == node.body)
