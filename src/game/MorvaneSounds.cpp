@@ -10,12 +10,17 @@
 #include "game/sound/TrackPlayer.h"
 #include "graphics/BitmapButton.h"
 #include "runtime/display/registry.h"
+#include "runtime/sound.h"
 
 namespace {
 
 constexpr const char* kTrack = "lax";
 
 std::unique_ptr<TrackPlayer>& musicPlayer() {
+  // The track stops its channel when it goes, at the latest when the
+  // program ends: the mixer is made first so that it goes after it.
+  static rt::Mixer& mixer = rt::soundMixer();
+  (void)mixer;
   static auto player = std::make_unique<TrackPlayer>();
   return player;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/MorvaneSaves.h"
+#include "game/MorvaneSounds.h"
 #include "game/puzzle/MorvaneBackPart.h"
 #include "puzzle_player.h"
 
@@ -50,9 +51,43 @@ TEST_P(PlaysThroughThePhysics, EveryPartSnapsAndTheLevelEndsAfterTheReveal) {
   EXPECT_TRUE(player.game().getMorvaneSaves().isLevelCompleted(position));
 }
 
-INSTANTIATE_TEST_SUITE_P(BuiltInLevels, PlaysThroughThePhysics, ::testing::Range(0, 60),
+// Every level natively; under the sanitizers ten spread over the play order.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const auto kPlayedPositions = ::testing::Values(0, 6, 12, 18, 24, 30, 36, 42, 48, 59);
+#else
+const auto kPlayedPositions = ::testing::Range(0, 60);
+#endif
+
+INSTANTIATE_TEST_SUITE_P(BuiltInContent, PlaysThroughThePhysics, kPlayedPositions,
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Level" + std::to_string(info.param + 1);
                          });
+
+}  // namespace
+
+namespace {
+
+// A program that played a sound ends cleanly: the players stop their
+// channels on the way out while the mixer is still there.
+TEST(PlayLevelDeathTest, TheProgramExitsCleanlyAfterPlayingSounds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (bool tornDown : {false, true}) {
+    EXPECT_EXIT(
+        {
+          auto run = startProgram();
+          Player player(*run);
+          player.load(0);
+          MorvaneSounds::playAssetStatic("PartClick");
+          run->step();
+          if (tornDown)
+            run.reset();
+          else
+            run.release();  // left to the exit, as a program may
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (tornDown ? "torn down" : "left to the exit");
+  }
+}
 
 }  // namespace

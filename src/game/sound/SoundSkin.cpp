@@ -7,11 +7,16 @@
 #include "runtime/display/registry.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
+#include "runtime/sound.h"
 #include "runtime/trace.h"
 
 #include "game/sound/SoundSkinEvent.h"
 
 std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& SoundSkin::_soundContainer() {
+  // The players stop their channels when they go, at the latest when the
+  // program ends: the mixer is made first so that it goes after them.
+  static rt::Mixer& mixer = rt::soundMixer();
+  (void)mixer;
   static std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>> players;
   return players;
 }
