@@ -31,7 +31,7 @@ class TestBodyPart : public VektPartBody {
   }
 };
 
-class HingeTree : public ::testing::Test {
+class SmallTree : public ::testing::Test {
  protected:
   void SetUp() override {
     MorvaneSounds::soundON = false;

@@ -231,10 +231,12 @@ class Player {
 
   // A turn of the part about its hinge into its solved angle, from the
   // point farthest from the hinge.
-  bool turnIntoPlace(const levelkit::SolveStep& step, MorvaneBody& b, MorvaneBody* parent, StepReport& report) {
+  // With an angle offset, the turn ends that far past the solved angle.
+  bool turnIntoPlace(const levelkit::SolveStep& step, MorvaneBody& b, MorvaneBody* parent, StepReport& report,
+                     double angleOffset = 0) {
     const auto grab = grabPoint(step.body, nowFromSolved(b, step.pivot), false);
     if (!grab) return false;
-    const levelkit::Vec2 target = solvedFromNow(b, *grab);
+    const levelkit::Vec2 target = step.pivot + levelkit::rotate(solvedFromNow(b, *grab) - step.pivot, angleOffset);
     press(*grab, report);
     const double r = levelkit::distance(*grab, step.pivot);
     const double a0 = std::atan2(grab->y - step.pivot.y, grab->x - step.pivot.x);
@@ -255,6 +257,7 @@ class Player {
                     step.pivot.x + r * std::cos(a0 + turn), step.pivot.y + r * std::sin(a0 + turn), r);
         (void)g;
       }
+      if (angleOffset != 0) return false;
       return within(&b, 1.5, 0.015) && within(parent, 1.5, 0.015);
     }, parent ? kFreeParentHoldFrames : kMaxHoldFrames, report);
     release(target, report);

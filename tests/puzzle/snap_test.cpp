@@ -9,7 +9,7 @@
 
 namespace {
 
-using SnapRule = HingeTree;
+using SnapRule = SmallTree;
 
 TEST_F(SnapRule, SnapsWithinTenUnitsAndATenthOfARadianBothInclusive) {
   struct Case {
@@ -99,7 +99,7 @@ TEST_F(SnapRule, FreeADampsVelocitiesEveryFrameEvenWhileHeld) {
   EXPECT_NEAR(engine("A").angularVelocity(), 1.2, 1e-9);
 }
 
-class Freeing : public HingeTree {
+class Freeing : public SmallTree {
  protected:
   void TearDown() override { Global::unStaticPreviousBranch = true; }
   std::string snappedOnes() {
@@ -152,14 +152,14 @@ TEST_F(Freeing, AParentCannotSnapBackWhileTheChildThatFreedItIsHeld) {
   EXPECT_TRUE(body("B").isSnapped());
 }
 
-TEST_F(HingeTree, WeighsEveryPartTwoAndItsLightMaterialHalfOfThat) {
+TEST_F(SmallTree, WeighsEveryPartTwoAndItsLightMaterialHalfOfThat) {
   const double massUnderDefault = 40 * 40 * 1.0;  // the box under the default density
   const auto& b = body("A");
   EXPECT_NEAR(b.getDefaultMaterial()->density(), 2 / massUnderDefault, 1e-12);
   EXPECT_NEAR(b.getLightMaterial()->density(), 1 / massUnderDefault, 1e-12);
 }
 
-TEST_F(HingeTree, AMasslessPartKeepsItsMaterialsWithAWarning) {
+TEST_F(SmallTree, AMasslessPartKeepsItsMaterialsWithAWarning) {
   auto engineBody = phys::Body::create(phys::BodyType::Dynamic, {0, 0});
   engineBody->setSpace(&space);
   ASSERT_FALSE(engineBody->mass() > 0 && engineBody->shapes().empty()) << "a body without shapes must weigh nothing";

@@ -9,6 +9,7 @@
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
 #include "game/puzzle/ConnectionBranch.h"
+#include "game/puzzle/HingeTree.h"
 #include "game/puzzle/MorvaneBackPart.h"
 #include "game/puzzle/MorvaneBody.h"
 #include "game/puzzle/MorvaneConnection.h"
@@ -295,63 +296,7 @@ MorvanePart* MorvaneWorld::findPart(const VektPartBody& body) const {
   return nullptr;
 }
 
-void MorvaneWorld::setupConnectionTree() {
-  std::shared_ptr<VektPartBody> root;
-  for (const auto& body : PList->getBList())
-    if (body && body->isAlive() && body->getBody() && body->getBody()->isStatic()) root = body;
-  if (!root) {
-    rt::trace("warning: the level has no fixed part, so its parts are not hinged at MorvaneWorld");
-    return;
-  }
-  branches.push_back(std::make_unique<ConnectionBranch>());
-  branches.back()->body = root;
-  visited = {root.get()};
-  loopWarned = false;
-  setupBranch(*branches.back(), 0);
-  visited.clear();
-}
-
-// Depth first. A joint that leads back to a part already in the tree closes
-// a ring (or doubles a hinge): it is no hinge of the tree, so the walk stays
-// linear in the number of joints.
-void MorvaneWorld::setupBranch(ConnectionBranch& node, int32_t depth) {
-  if (++depth > puzzle::kMaxBranchDepth) {
-    rt::trace("warning: invalid connections (looped)");
-    return;
-  }
-  if (auto it = vektBodyToPart.find(node.body.get()); it != vektBodyToPart.end()) {
-    node.ZMPart = it->second;
-    node.ZMBody = it->second->ZMBody;
-    it->second->branch = &node;
-    if (node.ZMBody) node.ZMBody->branch = &node;
-  }
-  for (const auto& joint : PList->getCList()) {
-    if (!joint || joint == node.constraint) continue;
-    const auto& body1 = joint->vektBody1;
-    const auto& body2 = joint->vektBody2;
-    if (!body1 || !body2) continue;
-    std::shared_ptr<VektPartBody> other;
-    if (body1 == node.body)
-      other = body2;
-    else if (body2 == node.body)
-      other = body1;
-    else
-      continue;
-    if (std::find(visited.begin(), visited.end(), other.get()) != visited.end()) {
-      if (!loopWarned) rt::trace("warning: invalid connections (looped)");
-      loopWarned = true;
-      continue;
-    }
-    visited.push_back(other.get());
-    branches.push_back(std::make_unique<ConnectionBranch>());
-    ConnectionBranch& child = *branches.back();
-    child.body = other;
-    child.constraint = joint;
-    child.from = &node;
-    node.to.push_back(&child);
-    setupBranch(child, depth);
-  }
-}
+void MorvaneWorld::setupConnectionTree() { tree.build(PList->getBList(), PList->getCList(), vektBodyToPart); }
 
 void MorvaneWorld::startLevel() {
   PC->enableMouseDrag();
@@ -440,6 +385,6 @@ void MorvaneWorld::clear() {
   if (PC) PC->disableMouseDrag();
   endLevelAnimationIsPlaying = false;
   vektBodyToPart.clear();
-  branches.clear();
+  tree.clear();
   Shape.reset();
 }

@@ -17,12 +17,12 @@
 #include "runtime/pixel_buffer.h"
 #include "store/NestedDataPool.h"
 #include "store/SaveFileList.h"
+#include "game/puzzle/HingeTree.h"
 #include "world/VektMaterialBuilder.h"
 
 namespace phys {
 class Material;
 }
-class ConnectionBranch;
 class GameSaveFile;
 class MorvaneBackPart;
 class MorvaneBody;
@@ -70,7 +70,7 @@ class MorvaneWorld {
   const std::vector<std::unique_ptr<MorvaneBody>>& getBodies() const { return Bodies; }
   const std::vector<std::unique_ptr<MorvanePart>>& getParts() const { return SG; }
   const std::vector<std::unique_ptr<MorvaneConnection>>& getConnections() const { return SC; }
-  ConnectionBranch* getRootBranch() const { return branches.empty() ? nullptr : branches.front().get(); }
+  ConnectionBranch* getRootBranch() const { return tree.root(); }
   MorvanePart* findPart(const VektPartBody& body) const;
   bool isLevelRunning() const { return levelRunning; }
   bool isEndLevelAnimationPlaying() const { return endLevelAnimationIsPlaying; }
@@ -88,7 +88,6 @@ class MorvaneWorld {
   void alignToCenter(double scale, double offsetX, double offsetY);
   void adjustLevelPhysicsAfterGraphics();
   void setupConnectionTree();
-  void setupBranch(ConnectionBranch& node, int32_t depth);
   bool slotHasStartPoses() const;
   void countDown();
 
@@ -120,8 +119,5 @@ class MorvaneWorld {
   std::vector<std::unique_ptr<MorvanePart>> SG;
   std::vector<std::unique_ptr<MorvaneConnection>> SC;
   rt::PixelBufferPtr bitmapFill;
-  // Every node of the level's hinge tree, the root first.
-  std::vector<std::unique_ptr<ConnectionBranch>> branches;
-  std::vector<const VektPartBody*> visited;
-  bool loopWarned = false;
+  HingeTree tree;
 };
