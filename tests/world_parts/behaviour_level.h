@@ -16,9 +16,12 @@
 #include "world/parts/VektPartActivator.h"
 #include "world/parts/VektPartCamera.h"
 #include "world/parts/VektPartCondition.h"
+#include "world/parts/VektPartGraphic.h"
 #include "world/parts/VektPartKey.h"
 #include "world/world_fixture.h"
-#include "world_parts/level_records.h"
+#include "graphics/GraphicAssetList.h"
+#include "runtime/display/movie_clip.h"
+#include "store/GameSaveFile.h"
 
 namespace behaviour {
 
@@ -72,12 +75,33 @@ inline Value constant(const std::string& uid, bool value) {
   return condition(uid, Value::object({{"subtype", "Condition"}, {"conditionType", value ? "All" : "Any"}, {"priority", 1}}));
 }
 
+// A static graphic of the animation "anim" (three frames) at (x, y).
+inline Value graphicAt(const std::string& uid, double x, double y, const Value& extra = Value::object()) {
+  return worldtest::record("PartGraphic", uid, x, y,
+                           join(Value::object({{"cuid", Value::array({""})},
+                                               {"gX", 0},
+                                               {"gY", 0},
+                                               {"grot", 0},
+                                               {"subtype", "anim"}}),
+                                extra));
+}
+
+// The "Condition" key G and the trigger T, true from the frame after G
+// goes down.
+inline std::vector<Value> trigger(Value extra = Value::object()) {
+  return {key("G", Value::object({{"subtype", "Condition"}, {"conditionKey", "G"}})),
+          condition("T", join(Value::object({{"subtype", "Condition"}, {"cuid", ids({"G"})}, {"isEqualTo", true},
+                                             {"priority", 1}}),
+                              extra))};
+}
+
 // A level in an enabled world; the host record and the sound hook are the
 // test's. The load runs the first frame.
 struct Level : worldtest::WorldFixture {
   explicit Level(std::vector<Value> level, double gravity = 0, std::shared_ptr<VektExternalInfo> host = nullptr,
                  std::vector<Value> worldObjects = {})
       : WorldFixture(std::move(level), std::move(worldObjects)), info(std::move(host)) {
+    addAnimation();
     if (info) {
       world = std::make_unique<PhysicsWorld>(
           container, gsf, std::shared_ptr<const VektExternalInfo>(info),
@@ -88,6 +112,18 @@ struct Level : worldtest::WorldFixture {
     world->loadLevel("level", 0, false);
   }
 
+  // "anim": three frames of 8 x 8 pixels whose anchor is their centre.
+  void addAnimation() {
+    auto clip = rt::MovieClip::create();
+    for (uint32_t f = 1; f <= 3; ++f) {
+      auto square = std::make_shared<rt::Shape>();
+      square->graphics().beginFill(0x204060 * f);
+      square->graphics().drawRect(-4, -4, 8, 8);
+      square->graphics().endFill();
+      clip->placeOnFrame(square, static_cast<int>(f));
+    }
+    gsf->getGraphicAssetListObject()->addReel(clip, "anim");
+  }
   void frame(int n = 1) {
     for (int i = 0; i < n; ++i) world->update();
   }
@@ -116,6 +152,10 @@ struct Level : worldtest::WorldFixture {
   std::shared_ptr<VektPartKey> keyPart(const std::string& uid) { return findIn(parts().getKList(), uid); }
   std::shared_ptr<VektPartActivator> act(const std::string& uid) { return findIn(parts().getAList(), uid); }
   std::shared_ptr<VektPartConstraint> joint(const std::string& uid) { return findIn(parts().getCList(), uid); }
+  std::shared_ptr<VektPartGraphic> graphic(const std::string& uid) { return findIn(parts().getGList(), uid); }
+  // G down; the next frame is the trigger's first true frame.
+  void fire() { press(rt::Keyboard::G); }
+  void release() { press(rt::Keyboard::G, false); }
   phys::Space& space() { return world->getSpace(); }
   size_t tracesContaining(const std::string& text) const {
     size_t n = 0;
