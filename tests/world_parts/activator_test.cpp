@@ -316,3 +316,26 @@ TEST(VektPartActivator, LinkCasesThatNeverActOrEndAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mend: inside a world object an emitter's second link can find a part of
+// another kind; that is traced with the ids and dropped, and the level loads.
+TEST(VektPartEmitter, ASecondLinkThatIsNoBodyIsTracedAndDropped) {
+  using worldtest::record;
+  const Value wo = worldtest::worldObject(
+      "wo", {constant("c", true),
+             record("PartEmitter", "em", 0, 0,
+                    Value::object({{"subtype", "wo"}, {"cuid", ids({"", "c"})}, {"ratePerFrame", 1}}))});
+  Level w({worldtest::group("PartGroupLink", "L", {}, Value::object({{"subtype", "wo"}, {"grot", 0}}), 50, 50),
+           box("after", 0, 0)},
+          0, nullptr, {wo});
+  EXPECT_EQ(w.tracesContaining("error: second part can only be VektPartBody"), 1u);
+  EXPECT_EQ(w.tracesContaining("UID = em"), 1u);
+  EXPECT_TRUE(w.world->isRunning());
+  EXPECT_TRUE(w.body("after"));
+  ASSERT_EQ(w.parts().getEList().size(), 1u);
+  EXPECT_NO_THROW(w.frame(3));
+}
+
+}  // namespace

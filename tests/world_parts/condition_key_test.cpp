@@ -423,3 +423,30 @@ TEST(VektPartKey, SettingsAreOverriddenByNameAndOtherNamesTraced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box resting on the ground falls asleep; the body tests then answer as
+// the flags say, without asking the engine.
+TEST(VektPartCondition, ASleepingBodyCountsAsCollidingOnlyWhenTheFlagSaysSo) {
+  auto on = [](const char* subtype, Value extra = Value::object()) {
+    return join(Value::object({{"subtype", subtype}, {"cuid", ids({"A"})}, {"isEqualTo", true}}), extra);
+  };
+  Level w({box("A", 0, -15, 10), box("W", 0, 0, 5, "STATIC"), condition("plain", on("CollisionAny")),
+           condition("sleepy", on("CollisionAny", Value::object({{"sleepingCountsAsCollision", true}}))),
+           condition("impulse", on("TotalContactsImpulse", Value::object({{"totalContactsImpulse", 0}})))},
+          600);
+  w.space().setSleepIdleTime(0.2);
+  w.frame(5);
+  ASSERT_FALSE(w.body("A")->isSleeping());
+  EXPECT_TRUE(w.cond("plain")->getState());
+  EXPECT_TRUE(w.cond("impulse")->getState());
+  for (int f = 0; f < 300 && !w.body("A")->isSleeping(); ++f) w.frame();
+  ASSERT_TRUE(w.body("A")->isSleeping());
+  w.frame();
+  EXPECT_FALSE(w.cond("plain")->getState());
+  EXPECT_TRUE(w.cond("sleepy")->getState());
+  EXPECT_FALSE(w.cond("impulse")->getState());
+}
+
+}  // namespace
