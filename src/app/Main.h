@@ -120,4 +120,5 @@ class Main : public rt::Sprite {
   rt::ScopedListener deactivateListener;
   rt::ScopedListener activateListener;
   rt::ScopedListener mouseDownListener;
+  rt::ScopedListener mouseDownCaptureListener;
 };

@@ -59,6 +59,10 @@ void Main::init() {
     activateListener = stage->addEventListener(rt::Event::ACTIVATE, [this](rt::Event& e) { activate(e); });
     mouseDownListener =
         stage->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) { activateByMouseDown(e); });
+    // The screens stop the presses they take at their layer; the capture
+    // phase still hears those, so a press on a button resumes too.
+    mouseDownCaptureListener = stage->addEventListener(
+        rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) { activateByMouseDown(e); }, true);
   }
 
   Global::stageWidth = stage->stageWidth();

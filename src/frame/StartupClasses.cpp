@@ -7,6 +7,7 @@
 #include "art/MenuArt.h"
 #include "art/StartupArt.h"
 #include "art/StoreArt.h"
+#include "art/TutorialArt.h"
 #include "game/GameClasses.h"
 #include "graphics/SaveFileOffer.h"
 #include "store/SaveFileList.h"
@@ -16,6 +17,7 @@ void registerStartupClasses(rt::Registry& registry) {
   art::registerStartupArt(registry);
   art::registerStoreArt(registry);
   art::registerMenuArt(registry);
+  art::registerTutorialArt(registry);
   registerGameClasses(registry);
   // The store offers its files through the same dialog as the picture export.
   SaveFileItem::setSaveDialog([](const codec::Bytes& bytes, const std::string& fileName,

@@ -132,7 +132,8 @@ TEST(EditionPrograms, TheGameShowsEachEditionsStartScreens) {
       {"android-splash", ANDROID_PROGRAM, 30, {{4, 4, kTrack}, {1330, 746, kTrack}}},
       {"android-logo", ANDROID_PROGRAM, 90, {{4, 4, kPaper}, {1330, 746, kPaper}}},
       {"android-loading", ANDROID_PROGRAM, 119, {{4, 4, kStage}, {667, 375, kTrack}}},
-      {"android-main-menu", ANDROID_PROGRAM, 130, {{4, 4, kPaper}, {1330, 746, kPaper}}},
+      // The play button in the middle of the start menu.
+      {"android-main-menu", ANDROID_PROGRAM, 130, {{610, 330, kEmber}, {667, 375, kPaper}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

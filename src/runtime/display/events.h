@@ -107,6 +107,13 @@ class KeyboardEvent : public Event {
   bool ctrlKey = false, shiftKey = false, altKey = false;
 };
 
+// A swipe (Event::GESTURE_SWIPE): offsetX is -1, 0 or +1 for its horizontal direction.
+class TransformGestureEvent : public Event {
+ public:
+  explicit TransformGestureEvent(std::string_view type, bool bubbles = true) : Event(type, bubbles) {}
+  double offsetX = 0, offsetY = 0;
+};
+
 // Typed text for input fields: one or more characters, UTF-8.
 class TextEvent : public Event {
  public:
