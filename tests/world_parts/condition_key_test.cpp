@@ -390,6 +390,23 @@ TEST(VektPartKey, AngularPushScalesWithTheSpin) {
   }
 }
 
+TEST(VektPartKey, AHeldSpinRisesToItsLimitAndStaysThere) {
+  KeyLevel k(Value::object({{"subtype", "AngularImpulse"}, {"angularImpulseKey", "LEFT"},
+                            {"angularImpulseValueMax", -2000}, {"angularImpulseValueMin", -500},
+                            {"angularVelocityMax", 6}, {"angularImpulseConstant", true}}));
+  k.press(rt::Keyboard::LEFT);
+  double fastest = 0;
+  for (int f = 0; f < 240; ++f) {
+    k.frame();
+    fastest = std::min(fastest, k.w());
+  }
+  // Each push is at most 2000 / moment; none is given at -6 or beyond.
+  const double push = 2000 / k.body("B")->moment();
+  EXPECT_LT(k.w(), -6 + 1e-9);
+  EXPECT_GE(fastest, -6 - push);
+  EXPECT_TRUE(k.keyPart("K")->getState());
+}
+
 TEST(VektPartKey, TheEnablingConditionHoldsAPushOffAndItResumes) {
   // EN is true while the "Condition" key G is down.
   KeyLevel k(Value::object({{"subtype", "Impulse"}, {"impulseKey", "RIGHT"}, {"impulseValueX", 1},
