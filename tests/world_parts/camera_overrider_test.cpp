@@ -279,3 +279,29 @@ TEST(VektPartOverrider, CombineGraphicsMergesIntoTheMainGraphic) {
 }
 
 }  // namespace
+
+namespace {
+
+// An overrider inside a world object that names an instance there changes
+// the instance's own bodies and joints, not what lies deeper.
+TEST(VektPartOverrider, ALinkedInstanceGivesItsDirectBodiesAndJoints) {
+  using worldtest::group;
+  using worldtest::worldObject;
+  const Value filter = Value::array({Value::object({{"collisionGroup", 8}, {"collisionMask", 9}})});
+  const std::vector<Value> objects = {
+      worldObject("deep", {box("d", 0, 0)}),
+      worldObject("inner", {box("a", 0, 0), box("b", 40, 0), pivot("j", "a", "b", 20, 0), graphicAt("g", 0, 0),
+                            group("PartGroupLink", "N", {}, Value::object({{"subtype", "deep"}, {"grot", 0}}))}),
+      worldObject("outer",
+                  {group("PartGroupLink", "I", {}, Value::object({{"subtype", "inner"}, {"grot", 0}})),
+                   overrider("S", Value::object({{"subtype", "Surface"}, {"cuid", ids({"I"})}, {"interactionFilterChange", filter}})),
+                   overrider("J", Value::object({{"subtype", "Joint"}, {"cuid", ids({"I"})}, {"frequency", 3}}))})};
+  OverriderLevel w({group("PartGroupLink", "O", {}, Value::object({{"subtype", "outer"}, {"grot", 0}}), 100, 100)}, 0,
+                   nullptr, objects);
+  EXPECT_EQ(w.body("a")->shapes()[0]->filter(), phys::Filter(8, 9));
+  EXPECT_EQ(w.body("b")->shapes()[0]->filter(), phys::Filter(8, 9));
+  EXPECT_EQ(w.body("d")->shapes()[0]->filter(), phys::Filter());
+  EXPECT_EQ(w.setting("j", "frequency"), 3);
+}
+
+}  // namespace
