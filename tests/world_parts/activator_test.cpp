@@ -226,11 +226,15 @@ TEST(VektPartActivator, GraphicDisplayTypesOnTrueAndFalseFrames) {
     w.fire();
     w.frame();
     EXPECT_EQ(g->isAlive(), !c.destroyedOnTrue);
-    if (g->isAlive()) EXPECT_EQ(g->isVisible(), c.visibleOnTrue);
+    if (g->isAlive()) {
+      EXPECT_EQ(g->isVisible(), c.visibleOnTrue);
+    }
     EXPECT_EQ(w.act("A") == nullptr, c.ends);
     w.release();
     w.frame();
-    if (c.hiddenAfter >= 0) EXPECT_EQ(!g->isVisible(), c.hiddenAfter == 1);
+    if (c.hiddenAfter >= 0) {
+      EXPECT_EQ(!g->isVisible(), c.hiddenAfter == 1);
+    }
   }
 }
 

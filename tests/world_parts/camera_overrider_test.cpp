@@ -84,7 +84,9 @@ TEST(VektPartCamera, EachModeFollowsAMovingBodyAsTheFormulasGiveAtThreeSpeeds) {
       const Value settings = join(curvedSettings(), Value::object({{"behaviour", mode}}));
       // The camera point 30 right of the body: the view centres 30 right of it.
       Level w({box("B", 100, 50), camera("CAM", 130, 50, join(settings, Value::object({{"cuid", ids({"B"})}})))});
-      Model model{mode, settings};
+      Model model;
+      model.mode = mode;
+      model.s = settings;
       const auto moving = w.body("B");
       // The load's own frame was the camera's first answer, at rest.
       model.step(moving->position(), moving->velocity(), {30, 0});
@@ -243,7 +245,9 @@ TEST(VektPartOverrider, VersionedSettingsPickTheHostsEntry) {
     EXPECT_EQ(w.setting("J", "maxForce"), c.maxForce);
     const double keyX = c.frequency == 7 ? 5 : c.frequency == 1 ? 9 : 3;
     EXPECT_EQ(w.keyPart("K")->getImpulseValueX(), keyX);
-    if (c.warning) EXPECT_EQ(w.tracesContaining(c.warning), 2u);
+    if (c.warning) {
+      EXPECT_EQ(w.tracesContaining(c.warning), 2u);
+    }
   }
 }
 

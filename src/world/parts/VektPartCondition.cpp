@@ -274,8 +274,11 @@ bool VektPartCondition::updateVelocityWithAngularVelocityRatio() {
     const auto& part = BodyList[i];
     if (!part->isAlive() || !part->getBody()) return false;
     const auto& body = part->getBody();
+    // Without spin there is no ratio.
+    const double w = body->angularVelocity();
+    if (w == 0) return false;
     const rt::Point v = body->velocity();
-    const double r = AF::distance(v.x, v.y) / body->angularVelocity();
+    const double r = AF::distance(v.x, v.y) / w;
     const double m = velocityWithAngularVelocityRatio;
     const bool within = m >= 0 ? (0 <= r && r <= m) : (m <= r && r <= 0);
     if (within) tryExternalSend(*part);
