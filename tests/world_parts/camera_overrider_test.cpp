@@ -226,8 +226,10 @@ TEST(VektPartOverrider, VersionedSettingsPickTheHostsEntry) {
       {"many", 10, 50, "warning: value is not number"},
       {Value(), 10, 50, "warning: object does not exist"},
   };
-  Value settings = Value::array({Value::object({{"frequency", 1}, {"impulseValueX", 9}}), Value::object(),
-                                 Value::object({{"frequency", 7}, {"maxForce", -1}, {"impulseValueX", 5}})});
+  Value settings = Value::array({Value::object({{"frequency", 1}, {"impulseValueX", 9}, {"material", "ice"}}),
+                                 Value::object(),
+                                 Value::object({{"frequency", 7}, {"maxForce", -1}, {"impulseValueX", 5},
+                                                {"material", "rubber"}})});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version.toText());
     auto h = host();
@@ -239,14 +241,21 @@ TEST(VektPartOverrider, VersionedSettingsPickTheHostsEntry) {
                                                      {"settings", settings}})),
                       overrider("KS", Value::object({{"subtype", "KeySettings"}, {"cuid", ids({"K"})},
                                                      {"settingsVersionObjectName", "level.version"},
+                                                     {"settings", settings}})),
+                      overrider("SS", Value::object({{"subtype", "SurfaceSettings"}, {"cuid", ids({"X"})},
+                                                     {"settingsVersionObjectName", "level.version"},
                                                      {"settings", settings}}))},
                      0, h);
     EXPECT_EQ(w.setting("J", "frequency"), c.frequency);
     EXPECT_EQ(w.setting("J", "maxForce"), c.maxForce);
     const double keyX = c.frequency == 7 ? 5 : c.frequency == 1 ? 9 : 3;
     EXPECT_EQ(w.keyPart("K")->getImpulseValueX(), keyX);
+    const char* material = c.frequency == 7 ? "rubber" : c.frequency == 1 ? "ice" : nullptr;
+    const auto& mirror = w.world->getMaterialMirror();
+    EXPECT_EQ(w.body("X")->shapes()[0]->material(),
+              material ? mirror.getVektMaterialByName(material) : std::shared_ptr<phys::Material>());
     if (c.warning) {
-      EXPECT_EQ(w.tracesContaining(c.warning), 2u);
+      EXPECT_EQ(w.tracesContaining(c.warning), 3u);
     }
   }
 }
