@@ -294,13 +294,9 @@ void VektPartActivator::overrideProperties() {
 
 void VektPartActivator::impulseRadius() {
   if (currentSpace) {
-    bool anyTarget = false;
-    for (const auto& part : bodyList) {
-      if (!part->isAlive() || !part->getBody()) continue;
-      anyTarget = true;
-      applyRadiusImpulseToBodies(part->getBody()->position());
-    }
-    if (!anyTarget && bodyList.empty()) applyRadiusImpulseToBodies(creationPoint);
+    for (const auto& part : bodyList)
+      if (part->isAlive() && part->getBody()) applyRadiusImpulseToBodies(part->getBody()->position());
+    if (bodyList.empty()) applyRadiusImpulseToBodies(creationPoint);
   }
   if (!flag(saveData, "constant")) destroy();
 }

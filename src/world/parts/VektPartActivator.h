@@ -25,10 +25,14 @@ class VektPartActivator : public VektPart {
   ~VektPartActivator() override;
   const char* getClassName() const override { return "VektPartActivator"; }
 
+  // The creation point is point "cdp"[2] plus the position; an index the
+  // points lack skips the part with a warning.
   void createNew(const codec::Value& saveData, const VektPointList& points = nullptr);
   void loadSaveData(const codec::Value& saveData) override;
   int32_t getConnectedIDCount() const;
   std::string getConnectedID(int32_t index) const;
+  // Link 1 is the offset body: a part of another kind there is traced and
+  // dropped. An instance gives its bodies, joints and conditions as targets.
   void assignPart(int32_t index, const VektPartPtr& part);
   // "pullToObject": the pull target's path of ids, or none.
   std::optional<std::vector<std::string>> getPullObjectIDPathList() const;

@@ -30,7 +30,8 @@ class VektPartCamera : public VektPart {
   void assignCondition1(const std::shared_ptr<VektPartCondition>& condition);
   void finishAssign();
   // The last camera state (none before the first answer; the scale NaN) and
-  // the shake offsets; a view matrix or none.
+  // the shake offsets; a view matrix or none. A camera whose mode lacks a
+  // usable key never answers (warned once).
   std::optional<rt::Matrix> update(const std::optional<rt::Point>& lastPosition,
                                    const std::optional<rt::Point>& lastZoom,
                                    const std::optional<rt::Point>& lastSpeed, double lastScale, double offsetX = 0,
