@@ -61,11 +61,13 @@ std::shared_ptr<rt::PixelBuffer> makeWood() {
   const double tau = 2 * std::numbers::pi;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      const double warp = tiledNoise(x, y, n, 4, 4, 7) * 1.6 + tiledNoise(x, y, n, 8, 8, 11) * 0.4;
-      const double ring = 0.5 + 0.5 * std::sin(tau * (3.0 * y / n + warp));
-      const double streak = tiledNoise(x, y, n, 2, 32, 23);
-      uint32_t c = mix(kLight, kDark, std::pow(ring, 3) * 0.8);
-      c = mix(c, kStreak, std::max(0.0, streak - 0.72) * 1.4);
+      // Rings bend gently along the grain; fine streaks run with it.
+      const double warp = tiledNoise(x, y, n, 2, 4, 7) * 0.45 + tiledNoise(x, y, n, 4, 8, 11) * 0.12;
+      const double ring = 0.5 + 0.5 * std::sin(tau * (5.0 * y / n + warp));
+      const double streak = tiledNoise(x, y, n, 2, 64, 23);
+      const double fleck = tiledNoise(x, y, n, 16, 32, 31);
+      uint32_t c = mix(kLight, kDark, std::pow(ring, 4) * 0.7 + (fleck - 0.5) * 0.12);
+      c = mix(c, kStreak, std::max(0.0, streak - 0.6) * 0.9);
       pixels->setPixel(x, y, c);
     }
   return pixels;
@@ -90,7 +92,7 @@ rt::ColorMatrixFilter adjust(double brightness, double contrast, double saturati
 // brightness wander on their own periods.
 std::shared_ptr<rt::Sprite> slotSet(int slot) {
   const double hue = std::fmod(slot * 137.508, 360.0) - 180.0;
-  const double saturation = -10 + 45 * (0.5 + 0.5 * std::sin(slot * 0.9));
+  const double saturation = -5 + 35 * (0.5 + 0.5 * std::sin(slot * 0.9));
   const double brightness = -12 + 18 * (0.5 + 0.5 * std::cos(slot * 1.7));
   const double contrast = 10 + 15 * (0.5 + 0.5 * std::sin(slot * 2.3));
   auto set = holder("level" + std::to_string(slot + 1), {});
