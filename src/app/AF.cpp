@@ -54,17 +54,19 @@ std::map<double, RandomPool>& randomPools() {
   return pools;
 }
 
+// A pool is held in memory whole; this many numbers is 128 MB.
+constexpr double kMaxRandomPool = 16777216;
+
 void refill(RandomPool& pool, double n) {
-  std::vector<double> ordered;
-  ordered.reserve(static_cast<size_t>(n));
-  for (double i = 0; i < n; ++i) ordered.push_back(i);
-  pool.numbers.clear();
-  pool.numbers.reserve(ordered.size());
-  while (!ordered.empty()) {
-    auto at = static_cast<size_t>(random01() * static_cast<double>(ordered.size()));
-    if (at >= ordered.size()) at = ordered.size() - 1;
-    pool.numbers.push_back(ordered[at]);
-    ordered.erase(ordered.begin() + static_cast<std::ptrdiff_t>(at));
+  // One uniform random order of 0 .. n-1 (Fisher-Yates: linear, where
+  // picking and erasing was quadratic).
+  const auto count = static_cast<size_t>(n);
+  pool.numbers.resize(count);
+  for (size_t i = 0; i < count; ++i) pool.numbers[i] = static_cast<double>(i);
+  for (size_t i = count; i > 1; --i) {
+    auto j = static_cast<size_t>(random01() * static_cast<double>(i));
+    if (j >= i) j = i - 1;
+    std::swap(pool.numbers[i - 1], pool.numbers[j]);
   }
   // The back comes out first; keep it from repeating the previous pool's last.
   if (pool.lastGiven && pool.numbers.back() == *pool.lastGiven) {
@@ -178,6 +180,10 @@ double AF::roundByResolutionFixed(double n, double resolution) {
 
 double AF::takeRandomNumber(double n) {
   if (!(n >= 1) || !std::isfinite(n) || n != std::floor(n)) return std::numeric_limits<double>::quiet_NaN();
+  if (n > kMaxRandomPool) {
+    rt::trace("error: takeRandomNumber: a pool of " + codec::numberToText(n) + " numbers is too large to hold");
+    return std::numeric_limits<double>::quiet_NaN();
+  }
   RandomPool& pool = randomPools()[n];
   if (pool.numbers.empty()) refill(pool, n);
   double next = pool.numbers.back();

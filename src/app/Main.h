@@ -98,7 +98,7 @@ class Main : public rt::Sprite {
   std::shared_ptr<rt::Sprite> introClick;
   std::shared_ptr<rt::MovieClip> intro;
   // preloaderWait's enter-frame listener, for whoever registers it.
-  rt::ListenerHandle preloaderWaitListener;
+  rt::ScopedListener preloaderWaitListener;
 
   // The focus pause (registered by the Android edition only).
   void activate(rt::Event& event);
@@ -113,11 +113,12 @@ class Main : public rt::Sprite {
 
   bool initialized = false;
   bool gameStarted = false;
-  rt::ListenerHandle addedToStageListener;
-  rt::ListenerHandle splashListener;
-  rt::ListenerHandle introFrameListener;
-  rt::ListenerHandle introClickListener;
-  rt::ListenerHandle deactivateListener;
-  rt::ListenerHandle activateListener;
-  rt::ListenerHandle mouseDownListener;
+  rt::ScopedListener addedToStageListener;
+  rt::ScopedListener splashListener;
+  rt::ScopedListener introFrameListener;
+  rt::ScopedListener introClickListener;
+  rt::ScopedListener deactivateListener;
+  rt::ScopedListener activateListener;
+  rt::ScopedListener mouseDownListener;
+  rt::ScopedListener mouseDownCaptureListener;
 };

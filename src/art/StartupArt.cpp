@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "art/ArtKit.h"
 #include "build_config.h"
 #include "runtime/display/bitmap.h"
 #include "runtime/display/movie_clip.h"
@@ -17,36 +18,6 @@
 
 namespace art {
 namespace {
-
-constexpr uint32_t kInk = kStageColour;
-constexpr uint32_t kDeepInk = 0x14232E;
-constexpr uint32_t kPaper = 0xF2EBDD;
-constexpr uint32_t kEmber = 0xE07A3F;
-constexpr uint32_t kTeal = 0x3FA7A0;
-constexpr uint32_t kSand = 0xD9B44A;
-
-// A one-line text whose middle sits at (x, y).
-std::shared_ptr<rt::TextField> word(const std::string& text, double size, uint32_t colour, double x, double y,
-                                    bool bold = true) {
-  auto field = rt::TextField::create();
-  field->setDefaultTextFormat(rt::TextFormat("_sans", size, colour, bold));
-  field->setAutoSize(rt::TextFieldAutoSize::Left);
-  field->setSelectable(false);
-  field->setMouseEnabled(false);
-  field->setText(text);
-  field->setPosition(x - field->width() / 2, y - field->height() / 2);
-  return field;
-}
-
-std::shared_ptr<rt::Shape> roundBox(double x, double y, double w, double h, double corner, uint32_t fill,
-                                    double lineWidth = 0, uint32_t line = 0) {
-  auto shape = rt::Shape::create();
-  if (lineWidth > 0) shape->graphics().lineStyle(lineWidth, line);
-  shape->graphics().beginFill(fill);
-  shape->graphics().drawRoundRect(x, y, w, h, corner);
-  shape->graphics().endFill();
-  return shape;
-}
 
 // A fill bar whose origin is its left end, so its horizontal scale is the
 // share shown.
@@ -66,32 +37,13 @@ std::shared_ptr<rt::MovieClip> fillBar(double length, double thickness, uint32_t
 std::shared_ptr<rt::DisplayObject> makePreloaderClip() {
   constexpr double barY = 150;
   auto clip = rt::MovieClip::create();
-  clip->addChild(word("MORVANIS", 76, kPaper, 0, -170));
+  clip->addChild(word("Morvanis", 84, kPaper, 0, -170, true, kDisplayFont));
   clip->addChild(roundBox(-256, barY - 20, 512, 40, 40, kDeepInk, 3, kPaper));
   auto bar = fillBar(488, 20, kEmber);
   bar->setPosition(-244, barY);
   clip->addChild(bar);
-  clip->addChild(word("loading", 26, kSand, 0, barY + 64, false));
+  clip->addChild(word("loading", 26, kSand, 0, barY + 64, true, kDisplayFont));
   return clip;
-}
-
-// The play button: a disc with a triangle, taking the pointer as one piece.
-std::shared_ptr<rt::DisplayObject> makePlayButton() {
-  auto button = rt::MovieClip::create();
-  auto& g = button->graphics();
-  g.lineStyle(6, kPaper);
-  g.beginFill(kEmber);
-  g.drawCircle(0, 0, 72);
-  g.endFill();
-  g.lineStyle();
-  g.beginFill(kPaper);
-  g.moveTo(-22, -36);
-  g.lineTo(38, 0);
-  g.lineTo(-22, 36);
-  g.lineTo(-22, -36);
-  g.endFill();
-  button->setMouseChildren(false);
-  return button;
 }
 
 // The game frame's loading bar, at its shown size around its origin.
@@ -216,8 +168,8 @@ rt::Registry::DisplayFactory pictureClass(Painter paint, int w, int h) {
 
 void registerStartupArt(rt::Registry& registry) {
   if constexpr (CONFIG::preloader) {
+    // Its play button is the menus' BT_Next.
     registry.registerClass("MC_Preloader", makePreloaderClip);
-    registry.registerClass("BT_Next", makePlayButton);
   }
   registry.registerClass("MC_ProgressBar", makeProgressBar);
   if constexpr (!CONFIG::android) registry.registerClass("Q9splashscreen", makeIntroClip);

@@ -81,25 +81,27 @@ std::shared_ptr<StoredRecord> StoredRecord::open(std::string_view name, std::str
   std::optional<Bytes> stored;
   try {
     stored = store.load(scope, record->name_);
+    if (stored) record->deserialize(*stored);
+  } catch (const rt::DamagedRecord& e) {
+    record->setAside(e.what());
+  } catch (const StoredRecordDamaged& e) {
+    record->setAside(e.what());
   } catch (const rt::Error& e) {
     throw rt::Error(std::string("local storage cannot be opened: ") + e.what());
-  }
-  if (stored) {
-    try {
-      record->deserialize(*stored);
-    } catch (const rt::Error& e) {
-      // Keep the damaged bytes for inspection, start afresh.
-      store.quarantine(scope, record->name_);
-      record->fields_.clear();
-      rt::trace("warning: local storage record " + record->name_ + " is damaged (" + e.what() +
-                "); it was set aside and starts empty");
-    }
   }
   reg.emplace(std::move(key), record);
   return record;
 }
 
 void StoredRecord::closeAll() { registry().clear(); }
+
+bool StoredRecord::setAside(const std::string& why) {
+  // Keep the damaged bytes for inspection, start afresh.
+  bool kept = rt::recordStore().quarantine(scope_, name_);
+  rt::trace("warning: local storage record " + name_ + " is damaged (" + why + "); " +
+            (kept ? "it was set aside" : "it could not be set aside"));
+  return kept;
+}
 
 StoredRecord::Field* StoredRecord::find(std::string_view field) {
   for (Field& f : fields_)
@@ -184,6 +186,17 @@ Bytes StoredRecord::serialize() const {
 }
 
 void StoredRecord::deserialize(ByteView bytes) {
+  std::vector<Field> fields;
+  try {
+    fields = decodeFields(bytes);
+  } catch (const rt::Error& e) {
+    throw StoredRecordDamaged(e.what());
+  }
+  fields_.clear();
+  fields_ = std::move(fields);
+}
+
+std::vector<StoredRecord::Field> StoredRecord::decodeFields(ByteView bytes) {
   if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
     throw rt::Error("not a stored record");
   ByteView body = bytes.first(bytes.size() - 4);
@@ -193,6 +206,15 @@ void StoredRecord::deserialize(ByteView bytes) {
   Cursor in(body.subspan(sizeof kMagic));
   uint32_t count = in.u32();
   std::vector<Field> fields;
+  // A value read before a later failure may hold a cycle: break it so it is released.
+  struct Release {
+    std::vector<Field>& fields;
+    bool done = false;
+    ~Release() {
+      if (!done)
+        for (Field& f : fields) clearTree(f.value);
+    }
+  } release{fields};
   for (uint32_t i = 0; i < count; ++i) {
     Field f;
     uint8_t kind = in.u8();
@@ -206,12 +228,22 @@ void StoredRecord::deserialize(ByteView bytes) {
     } else {
       size_t used = 0;
       f.value = decodeAmf3(payload, &used);
-      if (used != payload.size()) throw rt::Error("stored record field " + f.name + " has trailing bytes");
+      if (used != payload.size()) {
+        clearTree(f.value);
+        throw rt::Error("stored record field " + f.name + " has trailing bytes");
+      }
     }
+    // The game never writes a name twice; a second one could never be read.
+    for (const Field& earlier : fields)
+      if (earlier.name == f.name) {
+        clearTree(f.value);
+        throw rt::Error("stored record holds the field " + f.name + " twice");
+      }
     fields.push_back(std::move(f));
   }
   if (!in.done()) throw rt::Error("stored record has trailing bytes");
-  fields_ = std::move(fields);
+  release.done = true;
+  return fields;
 }
 
 void StoredRecord::flush() {

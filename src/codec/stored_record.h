@@ -16,9 +16,16 @@
 #include <vector>
 
 #include "codec/bytes.h"
+#include "runtime/error.h"
 #include "codec/value.h"
 
 namespace codec {
+
+// A stored record's bytes that do not decode.
+class StoredRecordDamaged : public rt::Error {
+ public:
+  using rt::Error::Error;
+};
 
 class StoredRecord {
  public:
@@ -51,11 +58,21 @@ class StoredRecord {
   // Removes every field, in memory and in the storage.
   void clear();
 
-  // The record's stored form, and reading it back (rt::Error when damaged).
+  // Moves the stored record aside as damaged (why: for the trace); the
+  // fields in memory stay, and the next flush writes a fresh record. False
+  // when the storage could not keep it aside. Opening does this for damage
+  // the framing finds; callers do it for damage below it, such as a field
+  // whose text does not parse.
+  bool setAside(const std::string& why);
+
+  // The record's stored form, and reading it back (StoredRecordDamaged when
+  // damaged; the fields stay as they were then).
   Bytes serialize() const;
   void deserialize(ByteView bytes);
 
   StoredRecord(std::string name, std::string scope) : name_(std::move(name)), scope_(std::move(scope)) {}
+  StoredRecord(const StoredRecord&) = delete;
+  StoredRecord& operator=(const StoredRecord&) = delete;
 
  private:
   struct Field {
@@ -64,6 +81,7 @@ class StoredRecord {
     Value value;
     Bytes bytes;
   };
+  static std::vector<Field> decodeFields(ByteView bytes);
   Field* find(std::string_view field);
   Field& slot(std::string field);
   const Field* find(std::string_view field) const;

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string_view>
 
-#include "runtime/backend/png_file.h"
+#include "runtime/png_file.h"
 #include "runtime/backend/sdl_backend.h"
 
 namespace {

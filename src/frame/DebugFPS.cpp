@@ -17,7 +17,7 @@ DebugFPS::DebugFPS(rt::DisplayObjectContainer& container)
   frameListener = field->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event& e) { update(e); });
 }
 
-DebugFPS::~DebugFPS() { frameListener.remove(); }
+DebugFPS::~DebugFPS() = default;
 
 void DebugFPS::update(rt::Event&) {
   // Measured over N - 1 frame intervals, renewed every N frames.

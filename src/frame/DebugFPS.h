@@ -28,5 +28,5 @@ class DebugFPS {
   int32_t countdown = 1;
   int64_t periodStart = 0;
   double rate = 0;
-  rt::ListenerHandle frameListener;
+  rt::ScopedListener frameListener;
 };

@@ -36,11 +36,7 @@ std::shared_ptr<Main> Main::create() {
 
 Main::Main() = default;
 
-Main::~Main() {
-  for (auto* handle : {&addedToStageListener, &splashListener, &introFrameListener, &introClickListener,
-                       &preloaderWaitListener, &deactivateListener, &activateListener, &mouseDownListener})
-    handle->remove();
-}
+Main::~Main() = default;
 
 void Main::init() {
   rt::Stage* stage = this->stage();
@@ -63,6 +59,10 @@ void Main::init() {
     activateListener = stage->addEventListener(rt::Event::ACTIVATE, [this](rt::Event& e) { activate(e); });
     mouseDownListener =
         stage->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) { activateByMouseDown(e); });
+    // The screens stop the presses they take at their layer; the capture
+    // phase still hears those, so a press on a button resumes too.
+    mouseDownCaptureListener = stage->addEventListener(
+        rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) { activateByMouseDown(e); }, true);
   }
 
   Global::stageWidth = stage->stageWidth();

@@ -28,7 +28,7 @@ PhysicsGame::PhysicsGame() : root(Global::root.get()) {
   backgroundLoad = rt::Sprite::create();
 }
 
-PhysicsGame::~PhysicsGame() { updateListener.remove(); }
+PhysicsGame::~PhysicsGame() = default;
 
 void PhysicsGame::initBeforeLoaded() {
   rt::Stage* stage = root->stage();
@@ -64,8 +64,10 @@ void PhysicsGame::update(rt::Event&) {
       ZM->update();
       updateDynamicMenu();
     }
+    frameErrors.settle();
   } catch (const std::exception& e) {
-    rt::trace(std::string("error: ") + e.what() + " at PhysicsGame");
+    // A fault that stays would otherwise fill the trace 60 times a second.
+    frameErrors.trace(std::string("error: ") + e.what() + " at PhysicsGame");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "runtime/display/events.h"
 #include "runtime/display/sprite.h"
+#include "runtime/trace.h"
 
 class DebugFPS;
 class GameSaveFile;
@@ -70,5 +71,6 @@ class PhysicsGame {
   std::shared_ptr<rt::Sprite> osvarContainer;
   double layoutScale = 1;
   std::unique_ptr<DebugFPS> fpsReadout;  // showfps builds only
-  rt::ListenerHandle updateListener;
+  rt::ScopedListener updateListener;
+  rt::RepeatTrace frameErrors;
 };

@@ -22,11 +22,7 @@ Preloader::Preloader(std::shared_ptr<DocumentLoad> document_) : document(std::mo
   if (!document) throw rt::Error("the loading screen needs the program's download");
 }
 
-Preloader::~Preloader() {
-  for (auto* handle :
-       {&frameListener, &progressListener, &errorListener, &clickListener, &overListener, &outListener})
-    handle->remove();
-}
+Preloader::~Preloader() = default;
 
 void Preloader::start() {
   if (rt::Stage* s = stage()) {

@@ -45,10 +45,10 @@ class Preloader : public rt::Sprite {
 
   std::shared_ptr<DocumentLoad> document;
   bool started = false;
-  rt::ListenerHandle frameListener;
-  rt::ListenerHandle progressListener;
-  rt::ListenerHandle errorListener;
-  rt::ListenerHandle clickListener;
-  rt::ListenerHandle overListener;
-  rt::ListenerHandle outListener;
+  rt::ScopedListener frameListener;
+  rt::ScopedListener progressListener;
+  rt::ScopedListener errorListener;
+  rt::ScopedListener clickListener;
+  rt::ScopedListener overListener;
+  rt::ScopedListener outListener;
 };

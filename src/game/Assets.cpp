@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -150,7 +151,11 @@ int32_t Assets::getRatioID(double r) {
 
 Assets::Assets(int32_t deviceResolutionX_, int32_t deviceResolutionY_)
     : deviceResolutionX(deviceResolutionX_), deviceResolutionY(deviceResolutionY_) {
-  const double deviceRatio = static_cast<double>(deviceResolutionX) / deviceResolutionY;
+  // No height: an infinite ratio, or none at all without a width either.
+  const double deviceRatio =
+      deviceResolutionY != 0 ? static_cast<double>(deviceResolutionX) / deviceResolutionY
+      : deviceResolutionX == 0 ? std::numeric_limits<double>::quiet_NaN()
+                               : std::copysign(std::numeric_limits<double>::infinity(), deviceResolutionX);
   ratioID = getRatioID(deviceRatio);
   usedResolutionX = deviceResolutionX;
   usedResolutionY = rt::toInt32(std::ceil(deviceResolutionX / ratios[ratioID]));
@@ -170,6 +175,10 @@ Assets::Assets(int32_t deviceResolutionX_, int32_t deviceResolutionY_)
   scale = std::max(usedResolutionX / static_cast<double>(originalResolutionX),
                    usedResolutionY / static_cast<double>(originalResolutionY));
   originalRes = rt::Point(originalResolutionY * ratios[ratioID], originalResolutionY);
+  backgroundOriginalRes = originalRes;
+  if (backgroundRes.x > usedResolutionX) {
+    backgroundOriginalRes.x = originalResolutionY * backgroundRes.x / backgroundRes.y;
+  }
   newRes = rt::Point(usedResolutionX, usedResolutionY);
   frame = frames[ratioID];
   rt::trace("prepare assets:");
@@ -276,8 +285,8 @@ std::vector<Assets::Picture> Assets::perLevel(const char* className, const char*
 
 void Assets::build_batch1_0() {
   timedBatch("build_batch1_0", [this] {
-    startMenuBackground = createSource(clipAtFrame("MC_Background_Main", frame), backgroundRes, originalRes, true, 0,
-                                       false, true);
+    startMenuBackground = createSource(clipAtFrame("MC_Background_Main", frame), backgroundRes,
+                                       backgroundOriginalRes, true, 0, false, true);
     gameplayBackground = startMenuBackground->getClone();
   });
 }
@@ -291,8 +300,8 @@ void Assets::build_batch1_1() {
       startMenuBackground = orPlaceholder(startMenuBackground)->getClone();
     }
     startMenuBackground->applyFilter(AF::getColorMatrixFilter(10, 0, 0, 155));
-    Picture front = createSource(clipAtFrame("MC_Background_StartMenu", frame), backgroundRes, originalRes, true, 0,
-                                 true, true);
+    Picture front = createSource(clipAtFrame("MC_Background_StartMenu", frame), backgroundRes,
+                                 backgroundOriginalRes, true, 0, true, true);
     if (front->bitmapData) startMenuBackground->drawOver(*front->bitmapData);
   });
 }
@@ -362,6 +371,37 @@ void Assets::build_batch5_1() {
     backToStartMenu = fitted(clipOf("BT_BackToStartMenu"), buttonWidth, 0.75 * H * 207 / 575, 20);
     lockedButton = fitted(clipOf("BT_Locked"), buttonWidth, buttonHeight, 10);
   });
+}
+
+const std::vector<Assets::PictureField>& Assets::pictureFields() {
+  static const std::vector<PictureField> fields = {
+      {"startMenuBackground", &Assets::startMenuBackground},
+      {"gameplayBackground", &Assets::gameplayBackground},
+      {"interLevelBackground", &Assets::interLevelBackground},
+      {"levelSelectBackground", &Assets::levelSelectBackground},
+      {"gameEndBackground", &Assets::gameEndBackground},
+      {"playButton", &Assets::playButton},
+      {"iosButton", &Assets::iosButton},
+      {"androidButton", &Assets::androidButton},
+      {"muteSoundsButton", &Assets::muteSoundsButton},
+      {"muteMusicButton", &Assets::muteMusicButton},
+      {"muteSoundsMutedButton", &Assets::muteSoundsMutedButton},
+      {"muteMusicMutedButton", &Assets::muteMusicMutedButton},
+      {"pauseButton", &Assets::pauseButton},
+      {"resetButton", &Assets::resetButton},
+      {"nextButton", &Assets::nextButton},
+      {"restartButton", &Assets::restartButton},
+      {"selectButton", &Assets::selectButton},
+      {"moreGamesButton", &Assets::moreGamesButton},
+      {"backButton", &Assets::backButton},
+      {"selectLevelText", &Assets::selectLevelText},
+      {"arrowNext", &Assets::arrowNext},
+      {"arrowPrevious", &Assets::arrowPrevious},
+      {"backToStartMenu", &Assets::backToStartMenu},
+      {"lockedButton", &Assets::lockedButton},
+      {"finishedGameText", &Assets::finishedGameText},
+  };
+  return fields;
 }
 
 // --- factories ---------------------------------------------------------------
@@ -451,14 +491,8 @@ void Assets::registerWithStore() {
     auto assets = std::make_shared<Assets>(width, height);
     AssetsBuild build;
     build.assets = assets;
-    build.build_batch1_0 = [assets] { assets->build_batch1_0(); };
-    build.build_batch1_1 = [assets] { assets->build_batch1_1(); };
-    build.build_batch2_0 = [assets] { assets->build_batch2_0(); };
-    build.build_batch3_0 = [assets] { assets->build_batch3_0(); };
-    build.build_batch3_1 = [assets] { assets->build_batch3_1(); };
-    build.build_batch4_0 = [assets] { assets->build_batch4_0(); };
-    build.build_batch5_0 = [assets] { assets->build_batch5_0(); };
-    build.build_batch5_1 = [assets] { assets->build_batch5_1(); };
+    const auto jobs = build.batches();
+    for (size_t i = 0; i < jobs.size(); ++i) *jobs[i] = [assets, batch = batchOrder[i]] { (assets.get()->*batch)(); };
     return build;
   });
 }

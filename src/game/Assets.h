@@ -45,9 +45,12 @@ class Assets {
   // Design box of the full-screen art at the snapped ratio, and the used size.
   const rt::Point& getOriginalRes() const { return originalRes; }
   const rt::Point& getNewRes() const { return newRes; }
-  // The box the full-screen backgrounds cover: the used size, widened to the
-  // device where the device is wider than the widest frame.
+  // The box the full-screen backgrounds cover and the design size it stands
+  // for: the used size and originalRes, but on a device wider than the
+  // widest frame the whole device, with the widest frame in its middle and
+  // the art's surroundings filling the sides.
   const rt::Point& getBackgroundRes() const { return backgroundRes; }
+  const rt::Point& getBackgroundOriginalRes() const { return backgroundOriginalRes; }
 
   // --- the pictures, filled by the batches (null until their batch ran) ---
   Picture startMenuBackground;
@@ -79,6 +82,14 @@ class Assets {
   Picture lockedButton;
   Picture finishedGameText;
 
+  // Every field of one picture, in declared order (the three lists aside),
+  // for whoever checks or shows them all.
+  struct PictureField {
+    const char* name;
+    Picture Assets::*field;
+  };
+  static const std::vector<PictureField>& pictureFields();
+
   // Rasterises a clip into a picture fitted to the box newRes, taking
   // originalRes as the size that corresponds to it (both default to the
   // clip's size). Enlarging draws the vector art at the target scale with
@@ -103,6 +114,11 @@ class Assets {
   void build_batch4_0();
   void build_batch5_0();
   void build_batch5_1();
+  // The eight batches in the order in which they must run.
+  using Batch = void (Assets::*)();
+  static constexpr std::array<Batch, 8> batchOrder = {
+      &Assets::build_batch1_0, &Assets::build_batch1_1, &Assets::build_batch2_0, &Assets::build_batch3_0,
+      &Assets::build_batch3_1, &Assets::build_batch4_0, &Assets::build_batch5_0, &Assets::build_batch5_1};
 
   // Containers: every container of one picture shares its pixels.
   std::shared_ptr<BitmapContainer> buildMainMenuBackground() const;
@@ -165,6 +181,7 @@ class Assets {
   rt::Point originalRes;
   rt::Point newRes;
   rt::Point backgroundRes;
+  rt::Point backgroundOriginalRes;
   double scale = 1;
   int32_t frame = 1;
 };

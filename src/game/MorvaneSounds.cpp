@@ -17,10 +17,8 @@ namespace {
 constexpr const char* kTrack = "lax";
 
 std::unique_ptr<TrackPlayer>& musicPlayer() {
-  // The track stops its channel when it goes, at the latest when the
-  // program ends: the mixer is made first so that it goes after it.
-  static rt::Mixer& mixer = rt::soundMixer();
-  (void)mixer;
+  // Made after the mixer, so the track goes before it when the program ends.
+  [[maybe_unused]] static rt::Mixer& mixer = rt::soundMixer();
   static auto player = std::make_unique<TrackPlayer>();
   return player;
 }

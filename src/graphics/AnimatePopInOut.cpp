@@ -41,7 +41,7 @@ AnimatePopInOut::AnimatePopInOut(std::shared_ptr<rt::DisplayObjectContainer> con
   if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(displayObject.get())) savedMouseChildren = c->mouseChildren();
 }
 
-AnimatePopInOut::~AnimatePopInOut() { frameEvent.remove(); }
+AnimatePopInOut::~AnimatePopInOut() = default;
 
 bool AnimatePopInOut::holdsObject() const { return displayObject->parent() == container.get(); }
 

@@ -54,5 +54,5 @@ class AnimatePopInOut {
   std::vector<Step> steps;
   int currentStep = 0;
   std::string mode;
-  rt::ListenerHandle frameEvent;
+  rt::ScopedListener frameEvent;
 };

@@ -1,5 +1,7 @@
 #include "graphics/BitmapSaveToFile.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -15,19 +17,6 @@
 namespace {
 
 constexpr double kMetresPerInch = 0.0254;
-
-const std::array<uint32_t, 256>& crcTable() {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
 
 void putU32(BitmapSaveToFile::Bytes& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v >> 24));
@@ -56,10 +45,15 @@ void appendBytes(void* context, void* data, int size) {
 }  // namespace
 
 uint32_t BitmapSaveToFile::crc32(const uint8_t* data, size_t size, uint32_t crc) {
-  const auto& table = crcTable();
-  uint32_t c = crc ^ 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  // zlib's CRC-32 is the one PNG chunks use.
+  uLong c = crc;
+  while (size > 0) {
+    const auto n = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    c = ::crc32(c, data, n);
+    data += n;
+    size -= n;
+  }
+  return static_cast<uint32_t>(c);
 }
 
 BitmapSaveToFile::Bytes BitmapSaveToFile::encodePNG(const rt::PixelBuffer& bitmap, double dpi) {

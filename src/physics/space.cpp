@@ -3,6 +3,7 @@
 
 #include "physics/internal.h"
 #include "runtime/error.h"
+#include "runtime/numbers.h"
 
 namespace phys {
 
@@ -277,7 +278,7 @@ void Space::step(double dt) {
     double allowed = half + bulletSlop;
     if (allowed > 0 && travel > allowed) {
       double need = std::ceil(travel / allowed);
-      substeps = std::max(substeps, static_cast<int>(std::min<double>(need, defaults::kMaxBulletSubsteps)));
+      substeps = std::max(substeps, rt::clampToInt(need, 1, defaults::kMaxBulletSubsteps, defaults::kMaxBulletSubsteps));
     }
   }
 

@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/bitmap_sampler.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ PixelColorTransform::PixelColorTransform(const ColorTransform& ct) {
       unit(ct.alphaMultiplier)) {
     // Premultiplied, a channel scales by its multiplier times alpha's.
     kind_ = Kind::Scale;
-    auto s = [](double f) { return uint32_t(std::lround(f * 256)); };
+    auto s = [](double f) { return static_cast<uint32_t>(roundToInt(f * 256, 0, 256)); };
     scaleA_ = s(ct.alphaMultiplier);
     scaleR_ = s(ct.redMultiplier * ct.alphaMultiplier);
     scaleG_ = s(ct.greenMultiplier * ct.alphaMultiplier);

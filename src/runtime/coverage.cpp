@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/coverage.h"
 
 #include <algorithm>
@@ -75,8 +76,8 @@ void CoverageAccumulator::addClippedEdge(double x0, double y0, double x1, double
     dir = -1;
   }
   double dxdy = (x1 - x0) / (y1 - y0);
-  int rowStart = std::max(0, int(std::floor(y0)));
-  int rowEnd = std::min(region_.height, int(std::ceil(y1)));
+  int rowStart = std::max(0, floorToInt(y0));
+  int rowEnd = std::min(region_.height, ceilToInt(y1));
   for (int r = rowStart; r < rowEnd; ++r) {
     double ya = std::max(y0, double(r)), yb = std::min(y1, double(r + 1));
     if (yb <= ya) continue;
@@ -125,10 +126,12 @@ namespace {
 // Winding-weighted coverage to 0..255 under each rule.
 inline uint8_t nonZeroByte(float s) {
   float c = std::fabs(s);
+  if (!(c > 0)) return 0;  // NaN too
   return c >= 1 ? 255 : uint8_t(c * 255 + 0.5f);
 }
 inline uint8_t evenOddByte(float s) {
   float c = std::fabs(s);
+  if (!(c > 0) || !std::isfinite(c)) return 0;
   if (c > 1) {
     c = std::fmod(c, 2.0f);
     if (c > 1) c = 2 - c;

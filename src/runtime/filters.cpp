@@ -33,8 +33,8 @@ struct Box {
   explicit Box(double width) {
     if (!(width > 1)) return;
     double r = (width - 1) / 2;
-    ri = int(std::floor(r));
-    edge = uint32_t(std::lround((r - ri) * 256));
+    ri = floorToInt(r, 0, 1 << 20);
+    edge = static_cast<uint32_t>(roundToInt((r - ri) * 256, 0, 256));
     if (edge == 256) ++ri, edge = 0;
     active = true;
   }
@@ -336,8 +336,8 @@ void applyFilter(const Filter& filter, const PixelBuffer& source, const Rect& so
     std::copy_n(in, s.w, s.px.begin() + ptrdiff_t(y) * s.w);
   }
   run(filter, s);
-  int ox = int(std::clamp(std::trunc(destPoint.x), -1e9, 1e9)) + (sr.x - requested.x);
-  int oy = int(std::clamp(std::trunc(destPoint.y), -1e9, 1e9)) + (sr.y - requested.y);
+  int ox = clampToInt(destPoint.x, -1000000000, 1000000000) + (sr.x - requested.x);
+  int oy = clampToInt(destPoint.y, -1000000000, 1000000000) + (sr.y - requested.y);
   if (std::isnan(destPoint.x)) ox = sr.x - requested.x;
   if (std::isnan(destPoint.y)) oy = sr.y - requested.y;
   PixelRect d = PixelRect{ox, oy, s.w, s.h}.intersection(dest.bounds());

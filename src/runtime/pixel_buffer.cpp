@@ -37,17 +37,10 @@ PixelRect PixelRect::intersection(const PixelRect& o) const {
 }
 
 namespace {
+constexpr int kFar = 1000000000;  // far outside any buffer
 // Cuts to a whole number, saturating far outside any buffer.
-int cutToInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  v = std::clamp(v, -1e9, 1e9);
-  return static_cast<int>(v);
-}
-int ceilToInt(double v) {
-  if (std::isnan(v)) return 0;
-  v = std::clamp(v, -1e9, 1e9);
-  return static_cast<int>(std::ceil(v));
-}
+int cutToInt(double v) { return std::isfinite(v) ? clampToInt(v, -kFar, kFar) : 0; }
+int ceilToIntFar(double v) { return ceilToInt(v, -kFar, kFar); }
 }  // namespace
 
 PixelRect PixelRect::fromRect(const Rect& r) {
@@ -56,8 +49,8 @@ PixelRect PixelRect::fromRect(const Rect& r) {
 
 PixelRect PixelRect::coveringCentres(const Rect& r) {
   // Pixel i is inside when left <= i + 0.5 < right.
-  int l = ceilToInt(r.left() - 0.5), t = ceilToInt(r.top() - 0.5);
-  int rr = ceilToInt(r.right() - 0.5), b = ceilToInt(r.bottom() - 0.5);
+  int l = ceilToIntFar(r.left() - 0.5), t = ceilToIntFar(r.top() - 0.5);
+  int rr = ceilToIntFar(r.right() - 0.5), b = ceilToIntFar(r.bottom() - 0.5);
   if (rr <= l || b <= t) return {};
   return {l, t, rr - l, b - t};
 }

@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/sound.h"
 
 #include <algorithm>
@@ -286,7 +287,8 @@ Mixer& soundMixer() {
 
 void SilentOutput::advanceMs(double ms) {
   double frames = ms * rate_ / 1000.0 + carry_;
-  long whole = static_cast<long>(std::floor(frames));
+  if (!std::isfinite(frames) || frames < 0) frames = 0;
+  long whole = static_cast<long>(clampToInt64(std::floor(frames), 0, int64_t{1} << 40));
   carry_ = frames - static_cast<double>(whole);
   advanceFrames(whole);
 }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/error.h"
+
 namespace rt {
 
 class RecordStore {
@@ -28,10 +30,25 @@ class RecordStore {
   virtual void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) = 0;
   // Removes the record; removing one that does not exist is fine. Throws rt::Error.
   virtual void erase(const std::string& scope, const std::string& name) = 0;
-  // Keeps a damaged record's bytes aside (under another name) before it is
-  // replaced, so nothing stored is lost for good. Best effort.
-  virtual void quarantine(const std::string& scope, const std::string& name) = 0;
+  // Moves a damaged record aside (under another name: numbered copies, the
+  // newest first, the oldest dropped past a few), so nothing stored is lost
+  // for good and the next save can write a fresh record. False when nothing
+  // could be kept aside.
+  virtual bool quarantine(const std::string& scope, const std::string& name) = 0;
 };
+
+// What load throws for something at the record's place that is no record
+// the game can read (too large, not a regular file, a link): the caller sets
+// it aside like a record that fails to decode.
+class DamagedRecord : public Error {
+ public:
+  using Error::Error;
+};
+
+// The largest record that is read or written.
+inline constexpr size_t kMaxRecordBytes = size_t{16} << 20;
+// How many damaged copies of one record are kept.
+inline constexpr int kMaxDamagedCopies = 5;
 
 // The store in use: the platform's own unless a test installed another.
 RecordStore& recordStore();
@@ -47,6 +64,8 @@ struct FileStoreHooks {
   // Runs once the temporary file is complete and on the disk, just before
   // it replaces the record. Throwing here leaves the old record in place.
   std::function<void(const std::string& tempPath)> beforeRename;
+  // Stands in for fsync (tests of a failing disk); returns fsync's result.
+  std::function<int(int fd)> sync;
 };
 std::shared_ptr<RecordStore> makeFileRecordStore(std::string root, FileStoreHooks hooks);
 // The native data folder: $XDG_DATA_HOME/morvanis or ~/.local/share/morvanis.

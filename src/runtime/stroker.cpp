@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/stroker.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ class Builder {
 
   // Points on the circle around c from angle a0 sweeping by sweep, ends included.
   void arc(Polygon& poly, const Point& c, double a0, double sweep) {
-    int n = std::max(1, int(std::ceil(std::fabs(sweep) / step_)));
+    int n = ceilToInt(std::fabs(sweep) / step_, 1, 4096);
     for (int i = 0; i <= n; ++i) {
       double a = a0 + sweep * i / n;
       poly.push_back({c.x + half_ * std::cos(a), c.y + half_ * std::sin(a)});

@@ -1,6 +1,7 @@
 #include "runtime/trace.h"
 
 #include <cstdio>
+#include <string>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -36,6 +37,25 @@ TraceSink setTraceSink(TraceSink sink) {
   TraceSink previous = std::move(currentSink());
   currentSink() = sink ? std::move(sink) : TraceSink(defaultSink);
   return previous;
+}
+
+void RepeatTrace::trace(std::string_view line) {
+  if (!last_.empty() && line == last_) {
+    ++repeats_;
+    bool power = true;
+    for (long long n = repeats_; n > 1; n /= 10) power = power && n % 10 == 0;
+    if (power && repeats_ >= 10) rt::trace("(the line above repeated " + std::to_string(repeats_) + " times so far)");
+    return;
+  }
+  settle();
+  last_ = line;
+  rt::trace(line);
+}
+
+void RepeatTrace::settle() {
+  if (repeats_ > 0) rt::trace("(the line above repeated " + std::to_string(repeats_) + " times in all)");
+  last_.clear();
+  repeats_ = 0;
 }
 
 TraceCapture::TraceCapture() {

@@ -33,4 +33,18 @@ class TraceCapture {
   TraceSink previous_;
 };
 
+// For a line that may come again every frame (an error in a frame handler):
+// the first one is traced in full, repeats of the same line are counted, and
+// the count is traced when it reaches 10, 100, 1000... and once the line
+// stops (settle() on a frame without it, or a different line).
+class RepeatTrace {
+ public:
+  void trace(std::string_view line);
+  void settle();
+
+ private:
+  std::string last_;
+  long long repeats_ = 0;
+};
+
 }  // namespace rt

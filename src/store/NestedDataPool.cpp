@@ -48,6 +48,10 @@ bool arrayIndex(const Value& key, size_t& index) {
 
 NestedDataPool::NestedDataPool() : obj(Value::object()), cobj(obj) {}
 
+// A decoded tree may hold cycles (AMF3 references), which reference counting
+// alone never releases.
+NestedDataPool::~NestedDataPool() { codec::clearTree(obj); }
+
 void NestedDataPool::emptyValue(const Value& v) {
   std::unordered_set<const void*> seen;
   emptyInPlace(v, seen);
@@ -197,7 +201,14 @@ bool NestedDataPool::loadSharedObjectJSON(const std::string& name, bool local) {
   openSharedObject(name, local);
   Value text = SO->get("jsonString");
   if (text.isAbsent() || (text.isString() && text.asString().empty())) return false;
-  loadJSON(text.toText());
+  try {
+    loadJSON(text.toText());
+  } catch (const rt::Error& e) {
+    // The framing held but the text inside does not read: keep it aside
+    // before anything can write over it.
+    SO->setAside(e.what());
+    throw;
+  }
   return true;
 }
 
@@ -206,7 +217,12 @@ bool NestedDataPool::loadSharedObjectByteArray(const std::string& name, bool loc
   // A copy: the record keeps its compressed bytes, so it loads again.
   std::optional<codec::Bytes> bytes = SO->getBytes("byteArray");
   if (!bytes) return false;
-  loadByteArray(*bytes);
+  try {
+    loadByteArray(*bytes);
+  } catch (const rt::Error& e) {
+    SO->setAside(e.what());
+    throw;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ class NestedDataPool {
   using Value = codec::Value;
 
   NestedDataPool();
-  virtual ~NestedDataPool() = default;
+  virtual ~NestedDataPool();
   NestedDataPool(const NestedDataPool&) = delete;
   NestedDataPool& operator=(const NestedDataPool&) = delete;
 
@@ -89,6 +90,27 @@ class NestedDataPool {
   static void emptyValue(const Value& v);
 
  protected:
+  // Puts the cursor and the parent stack back as they were when a read that
+  // moves the cursor fails part-way.
+  class CursorRestore {
+   public:
+    explicit CursorRestore(NestedDataPool& pool)
+        : pool_(pool), cobj_(pool.cobj), depth_(pool.parents.size()), exceptions_(std::uncaught_exceptions()) {}
+    ~CursorRestore() {
+      if (std::uncaught_exceptions() <= exceptions_) return;
+      pool_.cobj = cobj_;
+      if (pool_.parents.size() > depth_) pool_.parents.resize(depth_);
+    }
+    CursorRestore(const CursorRestore&) = delete;
+    CursorRestore& operator=(const CursorRestore&) = delete;
+
+   private:
+    NestedDataPool& pool_;
+    Value cobj_;
+    size_t depth_;
+    int exceptions_;
+  };
+
   // Puts a decoded root in place of the old tree.
   void replaceRoot(Value root);
   // Stamps the root with a new unique id, when it is a record.

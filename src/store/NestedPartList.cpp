@@ -12,6 +12,7 @@ void NestedPartList::gotoPartList() {
 }
 
 void NestedPartList::gotoGroup(int32_t index) {
+  CursorRestore restore(*this);
   goInto(index);
   goInto("partList");
 }
@@ -29,6 +30,7 @@ void NestedPartList::clear() {
 }
 
 std::string NestedPartList::getPartType(int32_t index) {
+  CursorRestore restore(*this);
   goInto(index);
   std::string type = getValue("type").toText();
   returnFrom();
@@ -37,6 +39,7 @@ std::string NestedPartList::getPartType(int32_t index) {
 
 std::vector<NestedDataPool::Value> NestedPartList::getPartValues(const std::vector<std::string>& properties,
                                                                  int32_t index) {
+  CursorRestore restore(*this);
   getValue(index);
   goInto(index);
   std::vector<Value> values;
@@ -54,6 +57,7 @@ std::vector<NestedDataPool::Value> NestedPartList::getPartValues(const std::vect
 }
 
 NestedDataPool::Value NestedPartList::getPartSaveDataReference(int32_t index) {
+  CursorRestore restore(*this);
   goInto(index);
   Value saveData = cobj.get("saveData");
   returnFrom();
@@ -66,6 +70,7 @@ NestedDataPool::Value NestedPartList::getPartSaveDataCopy(int32_t index) {
 }
 
 NestedPartList::Points NestedPartList::getPartPoints(int32_t index, bool transformed) {
+  CursorRestore restore(*this);
   goInto(index);
   const std::string prefix = transformed ? "T" : "";
   Value X = getValue(prefix + "PX");
@@ -85,6 +90,7 @@ bool NestedPartList::enterAndMatch(int32_t i, const std::string& property, const
 }
 
 int32_t NestedPartList::getGroupIndexBySaveDataProperty(const std::string& property, const Value& value) {
+  CursorRestore restore(*this);
   const int32_t count = getCurrentArrayLength();
   for (int32_t i = 0; i < count; ++i) {
     bool hit = enterAndMatch(i, property, value);
@@ -95,6 +101,7 @@ int32_t NestedPartList::getGroupIndexBySaveDataProperty(const std::string& prope
 }
 
 bool NestedPartList::gotoGroupBySaveDataProperty(const std::string& property, const Value& value) {
+  CursorRestore restore(*this);
   const int32_t count = getCurrentArrayLength();
   for (int32_t i = 0; i < count; ++i) {
     if (enterAndMatch(i, property, value)) {

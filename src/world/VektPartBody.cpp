@@ -334,10 +334,10 @@ void VektPartBody::updateTextures(double x, double y, int32_t width, int32_t hei
       record.BDT->setPointList(record.pointList, bodyOffsetX, bodyOffsetY);
       if (record.hasBorder)
         record.BDT->setBorderLine(bodyOffsetX, bodyOffsetY, record.borderThickness, record.borderColor);
-      if (saveData.has("bitmapDataTextureOffsetX"))
-        record.BDT->setBitmapOffsetX(saveData.get("bitmapDataTextureOffsetX").toInt32());
-      if (saveData.has("bitmapDataTextureOffsetY"))
-        record.BDT->setBitmapOffsetY(saveData.get("bitmapDataTextureOffsetY").toInt32());
+      if (const codec::Value v = saveData.get("bitmapDataTextureOffsetX"); !v.isAbsent())
+        record.BDT->setBitmapOffsetX(v.toInt32());
+      if (const codec::Value v = saveData.get("bitmapDataTextureOffsetY"); !v.isAbsent())
+        record.BDT->setBitmapOffsetY(v.toInt32());
     }
     record.mc->setPosition(at.x, at.y);
     record.mc->setRotation(degrees);

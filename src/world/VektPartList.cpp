@@ -8,6 +8,7 @@
 #include "graphics/GraphicAssetList.h"
 #include "physics/body.h"
 #include "runtime/display/events.h"
+#include "runtime/display/sprite.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
@@ -17,6 +18,7 @@
 #include "world/VektPartConstraint.h"
 #include "world/VektPartGroupLink.h"
 #include "world/VektPartMarker.h"
+#include "world/VektPartSort.h"
 #include "world/parts/VektPartActivator.h"
 #include "world/parts/VektPartCamera.h"
 #include "world/parts/VektPartCondition.h"
@@ -128,50 +130,6 @@ void dropPass(List& list, Call call) {
     list.erase(it);
     --length;
   }
-}
-
-// A merge sort that stays well-defined for any comparison (the layer order
-// treats lists equal over their common length as equal, which is no strict
-// weak ordering); equal parts keep their order.
-template <class T, class Before>
-void mergeSort(std::vector<T>& list, Before before) {
-  std::vector<T> buffer(list.size());
-  for (size_t width = 1; width < list.size(); width *= 2) {
-    for (size_t lo = 0; lo < list.size(); lo += 2 * width) {
-      const size_t mid = std::min(lo + width, list.size());
-      const size_t hi = std::min(lo + 2 * width, list.size());
-      size_t a = lo, b = mid, out = lo;
-      while (a < mid && b < hi) buffer[out++] = before(list[b], list[a]) ? list[b++] : list[a++];
-      while (a < mid) buffer[out++] = list[a++];
-      while (b < hi) buffer[out++] = list[b++];
-    }
-    list.swap(buffer);
-  }
-}
-
-bool layerBefore(const std::shared_ptr<VektPartGraphic>& a, const std::shared_ptr<VektPartGraphic>& b) {
-  const auto& la = a->getLayerList();
-  const auto& lb = b->getLayerList();
-  const auto& da = a->getDepthList();
-  const auto& db = b->getDepthList();
-  const size_t n = std::min({la.size(), lb.size(), da.size(), db.size()});
-  for (size_t i = 0; i < n; ++i) {
-    if (la[i] != lb[i]) return la[i] > lb[i];
-    if (da[i] != db[i]) return da[i] < db[i];
-  }
-  rt::trace("lolwut");
-  return false;
-}
-
-// Ascending priority, parts without a number last; equal ones keep their order.
-template <class List>
-void prioritySort(List& list) {
-  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-    const double pa = a->getPriority();
-    const double pb = b->getPriority();
-    if (std::isnan(pa)) return false;
-    return std::isnan(pb) || pa < pb;
-  });
 }
 
 template <class Kind>
@@ -536,7 +494,7 @@ void VektPartList::setTextures() {
 
 void VektPartList::setGraphics() {
   for (const auto& graphic : LoadList.GList) graphic->calculateAndSetLayerAndDepthList();
-  mergeSort(LoadList.GList, layerBefore);
+  vektsort::layerSort(LoadList.GList);
   const LayerLinks& layers = Layers ? *Layers : kNoLayers;
   for (const auto& graphic : LoadList.GList) {
     if (auto body = findBody(LoadList.BList, graphic->getConnectedID1(), graphic->getWorldObjectOwner())) {
@@ -639,7 +597,7 @@ void VektPartList::setConditions() {
     condition->setExternalCalls(ExternalInfo.get());
     condition->setPlaySoundFunction(PlaySound);
   }
-  prioritySort(LoadList.CNList);
+  vektsort::prioritySort(LoadList.CNList);
 }
 
 void VektPartList::setActivators() {
@@ -657,7 +615,7 @@ void VektPartList::setActivators() {
     activator->setPlaySoundFunction(PlaySound);
     activator->finishAssign();
   }
-  prioritySort(LoadList.AList);
+  vektsort::prioritySort(LoadList.AList);
 }
 
 void VektPartList::setEmitters() {
@@ -902,6 +860,112 @@ void VektPartList::destroy() {
 // ---- spawned batches ----------------------------------------------------
 
 VektPartBatchPtr VektPartList::getLoadListCopy() const { return std::make_shared<VektPartBatch>(LoadList); }
+
+void VektPartList::setDictionarySpace(VektPartBatch& dictionary, phys::Space* space) {
+  spacePass(dictionary, space, true);
+  // A pooled body would go on being drawn where it stopped: its textured
+  // outlines are hidden while it waits and shown again when it is reused.
+  for (const auto& body : dictionary.BList)
+    for (VektShapeRecord& record : body->getPartList())
+      if (record.hasTexture && record.mc) record.mc->setVisible(space != nullptr);
+}
+
+void VektPartList::addDictionaryPartsToMainLists(VektPartBatch& d) {
+  appendAll(main.BList, d.BList);
+  appendAll(main.CList, d.CList);
+  appendAll(main.MList, d.MList);
+  appendAll(main.CMList, d.CMList);
+  appendAll(main.KList, d.KList);
+  appendAll(main.CNList, d.CNList);
+  appendAll(main.AList, d.AList);
+  appendAll(main.OList, d.OList);
+  appendAll(main.EList, d.EList);
+  appendAll(main.GList, d.GList);
+  appendAll(main.GLList, d.GLList);
+  appendAll(main.TexturesList, d.TexturesList);
+  appendAll(main.UpdateBodyList, d.UpdateBodyList);
+}
+
+namespace {
+template <class List>
+void removeAllFrom(List& mainList, const List& parts) {
+  for (const auto& part : parts) eraseFirst(mainList, part);
+}
+
+// Destroys a batch list's live parts and empties it; when it held parts, the
+// main list of that kind loses every dead part, whichever batch it came from.
+template <class List>
+void destroyBatchList(List& batchList, List& mainList) {
+  List parts;
+  parts.swap(batchList);
+  for (const auto& part : parts)
+    if (part->isAlive()) tearDownStep(*part, [&] { part->destroy(); });
+  batchList.clear();
+  if (!parts.empty()) eraseDead(mainList);
+}
+}  // namespace
+
+void VektPartList::removeDictionaryPartsFromMainLists(VektPartBatch& d) {
+  removeAllFrom(main.BList, d.BList);
+  removeAllFrom(main.CList, d.CList);
+  removeAllFrom(main.MList, d.MList);
+  removeAllFrom(main.CMList, d.CMList);
+  removeAllFrom(main.KList, d.KList);
+  removeAllFrom(main.CNList, d.CNList);
+  removeAllFrom(main.AList, d.AList);
+  removeAllFrom(main.OList, d.OList);
+  removeAllFrom(main.EList, d.EList);
+  removeAllFrom(main.GList, d.GList);
+  removeAllFrom(main.GLList, d.GLList);
+  removeAllFrom(main.TexturesList, d.TexturesList);
+  removeAllFrom(main.UpdateBodyList, d.UpdateBodyList);
+}
+
+void VektPartList::destroyPartsInDictionary(VektPartBatch& d) {
+  d.TexturesList.clear();
+  d.UpdateBodyList.clear();
+  destroyBatchList(d.BList, main.BList);
+  destroyBatchList(d.CList, main.CList);
+  destroyBatchList(d.MList, main.MList);
+  destroyBatchList(d.CMList, main.CMList);
+  destroyBatchList(d.KList, main.KList);
+  destroyBatchList(d.CNList, main.CNList);
+  destroyBatchList(d.AList, main.AList);
+  destroyBatchList(d.OList, main.OList);
+  destroyBatchList(d.EList, main.EList);
+  destroyBatchList(d.GList, main.GList);
+  destroyBatchList(d.GLList, main.GLList);
+  eraseDead(main.TexturesList);
+  eraseDead(main.UpdateBodyList);
+}
+
+void VektPartList::resetPosition(const VektBodyList& bodies, const VektGraphicList& graphics) {
+  for (const auto& body : bodies) body->resetInitPosition();
+  for (const auto& graphic : graphics) graphic->resetInitPosition();
+}
+
+void VektPartList::applyCustomModify(const VektBodyList& bodies, const VektGraphicList& graphics, double x, double y,
+                                     double rotation) {
+  const VektModifyParams m{x, y, rotation};
+  // Each body keeps its place within the instance: its pose, back at its
+  // first placement, is taken into the instance's own frame and placed anew,
+  // so the bodies of one instance never land on one point.
+  for (const auto& part : bodies) {
+    const auto& body = part->getBody();
+    if (!body) continue;
+    const VektModifyParams first = part->getModifyParams().value_or(VektModifyParams{});
+    const phys::Vec2 p = body->position();
+    const rt::Point local = place({0, 0, -first.rotation}, p.x - first.x, p.y - first.y);
+    body->setPosition(place(m, local.x, local.y));
+    body->setRotation(body->rotation() + (rotation - first.rotation) * std::numbers::pi / 180);
+  }
+  for (const auto& graphic : graphics) {
+    if (!graphic->getConnectedID1().empty()) continue;
+    const rt::Point q = place(m, graphic->getX(), graphic->getY());
+    graphic->setPosition(q.x, q.y);
+    graphic->setRotation(rotation);
+  }
+}
 
 // ---- graphics helpers ---------------------------------------------------
 

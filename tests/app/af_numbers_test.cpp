@@ -133,12 +133,13 @@ TEST_F(AFTest, RandomPoolGivesEachNumberOncePerRun) {
 }
 
 TEST_F(AFTest, RandomPoolNeverRepeatsAcrossARefill) {
-  // First pool 0,1,2 (given out 2,1,0); the second draw order 1,2,0 would
-  // give 0 again first, so its ends are swapped.
-  randoms_ = {0.0, 0.0, 0.0, 0.4, 0.6, 0.0};
+  // First pool shuffled to 1,2,0 (given out from the back: 0,2,1); the
+  // second shuffles to 0,2,1, which would give 1 again first, so its ends
+  // are swapped.
+  randoms_ = {0.0, 0.0, 0.4, 0.6};
   std::vector<double> out;
   for (int i = 0; i < 6; ++i) out.push_back(AF::takeRandomNumber(3));
-  EXPECT_EQ(out, (std::vector<double>{2, 1, 0, 1, 2, 0}));
+  EXPECT_EQ(out, (std::vector<double>{0, 2, 1, 0, 2, 1}));
 }
 
 TEST_F(AFTest, RandomPoolSmallSizes) {
@@ -349,3 +350,11 @@ TEST(AFOpenURL, WithNothingHostingTheAddressIsOnlyTraced) {
 }
 
 }  // namespace
+
+// A huge pool cannot be held: refused with a trace, not an endless allocation.
+TEST_F(AFTest, RandomPoolRefusesAHugeCount) {
+  rt::TraceCapture trace;
+  EXPECT_TRUE(std::isnan(AF::takeRandomNumber(1e12)));
+  EXPECT_TRUE(std::isnan(AF::takeRandomNumber(1e300)));
+  EXPECT_EQ(trace.lines().size(), 2u);
+}

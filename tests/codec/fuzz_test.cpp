@@ -10,7 +10,9 @@
 #include "codec/amf3.h"
 #include "codec/json.h"
 #include "codec/zlib.h"
+#include "codec/stored_record.h"
 #include "fuzz/corpus.h"
+#include "fuzz/repair.h"
 #include "runtime/error.h"
 
 // Largest single allocation while a test runs. The inputs stay below a few
@@ -120,11 +122,13 @@ struct Outcome {
 };
 
 template <class Decode>
-Outcome run(const std::vector<Bytes>& corpus, uint64_t seed, int count, Decode decode) {
+Outcome run(const std::vector<Bytes>& corpus, uint64_t seed, int count, Decode decode,
+            void (*repair)(Bytes&) = nullptr) {
   Rng rng{seed};
   Outcome o;
   for (int i = 0; i < count; ++i) {
     Bytes input = mutate(corpus, rng);
+    if (repair) repair(input);
     try {
       decode(input);
       ++o.decoded;
@@ -178,9 +182,37 @@ TEST(CodecFuzz, BlobDecoder) {
   // Compressing costs far more than decoding, so fewer of the second kind.
   Outcome damaged = run(compressed, 0x5EED0002, kInputs, decode);
   Outcome inner = run(plain, 0x5EED0003, kInputs / 10, [&](const Bytes& amf) { decode(codec::zlibCompress(amf)); });
+  // Damaged streams whose checksum is put right, so the reader behind it runs.
+  Outcome repaired = run(compressed, 0x5EED0005, kInputs / 10, decode, fuzzrepair::repairBlob);
   EXPECT_GT(damaged.rejected, kInputs / 2);
   EXPECT_GT(inner.decoded, kInputs / 200);
+  EXPECT_GT(repaired.decoded, kInputs / 1000);
   EXPECT_LT(g_largest, size_t{2} << 20);
+}
+
+TEST(CodecFuzz, StoredRecordReaderPastItsChecksum) {
+  std::vector<codec::Value> seeds = fuzzcorpus::values();
+  std::vector<Bytes> corpus;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    codec::StoredRecord record("fuzz", "/");
+    record.set("jsonString", codec::Value("{\"latestCompletedLevel\":3}"));
+    record.set("value", seeds[i]);
+    record.setBytes("byteArray", codec::encodeBlob(seeds[i]));
+    corpus.push_back(record.serialize());
+  }
+  fuzzcorpus::release(seeds);
+  g_largest = 0;
+  Outcome o = run(
+      corpus, 0x5EED0006, kInputs / 2,
+      [](const Bytes& in) {
+        codec::StoredRecord record("fuzz", "/");
+        record.deserialize(in);
+        for (const auto& name : record.fieldNames()) codec::clearTree(record.get(name));
+      },
+      fuzzrepair::repairStoredRecord);
+  EXPECT_GT(o.decoded, kInputs / 200);
+  EXPECT_GT(o.rejected, kInputs / 20);
+  EXPECT_LT(g_largest, size_t{1} << 20);
 }
 
 TEST(CodecFuzz, JsonReader) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 
+#include <zlib.h>
+
 #include "codec/json.h"
 #include "runtime/error.h"
 #include "runtime/storage.h"
@@ -150,6 +152,48 @@ TEST_F(StoredRecordTest, DamagedRecordIsSetAsideAndOpensEmpty) {
     opened->flush();
     EXPECT_EQ(reopen("R")->get("a").asNumber(), 1);
   }
+}
+
+TEST_F(StoredRecordTest, WhatIsNoRecordAtItsPlaceIsSetAsideAndTheTraceTellsTheTruth) {
+  struct Case {
+    bool damagedPlace, refuseQuarantine;
+    const char* ending;
+  } cases[] = {
+      {true, false, "it was set aside"},
+      {false, true, "it could not be set aside"},
+  };
+  for (const auto& c : cases) {
+    store->records.clear();
+    store->records[{"/morvanis", "R"}] = {'{', '}'};
+    store->damagedPlace = c.damagedPlace;
+    store->refuseQuarantine = c.refuseQuarantine;
+    rt::TraceCapture trace;
+    auto opened = reopen("R");
+    EXPECT_TRUE(opened->fieldNames().empty());
+    ASSERT_EQ(trace.lines().size(), 1u);
+    EXPECT_TRUE(trace.lines()[0].ends_with(c.ending)) << trace.lines()[0];
+  }
+  store->refuseQuarantine = false;
+}
+
+// A value that refers to itself, read before a later field fails: the
+// sanitizer build's leak check fails this test if the cycle is kept alive.
+TEST_F(StoredRecordTest, ACyclicValueBeforeAFailureIsReleased) {
+  StoredRecord rec("R", "/");
+  Value self = Value::object();
+  self.set("self", self);
+  rec.set("cyclic", self);
+  rec.set("later", Value::array({1, 2, 3}));
+  codec::Bytes bytes = rec.serialize();
+  codec::clearTree(self);
+  // Spoil the last field's AMF3 and put the checksum right, so the reader
+  // gets past the first field and fails in the second.
+  bytes[bytes.size() - 6] = 0xFF;
+  uint32_t c = static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(c >> (24 - 8 * i));
+  StoredRecord back("R", "/");
+  EXPECT_THROW(back.deserialize(bytes), codec::StoredRecordDamaged);
+  EXPECT_TRUE(back.fieldNames().empty());
 }
 
 TEST_F(StoredRecordTest, SerializeRoundTripsAndChecksEveryLength) {

@@ -128,11 +128,12 @@ TEST(EditionPrograms, TheGameShowsEachEditionsStartScreens) {
       // Half way: the loading bar is filled to the middle of its track.
       {"web-loading", WEB_DESKTOP_PROGRAM, 50, {{4, 4, kStage}, {200, 340, kEmber}, {440, 340, kTrack}}},
       // The button sits in the free middle of the loading clip, the full bar below it.
-      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {300, 240, kEmber}, {440, 340, kEmber}}},
+      {"web-play-button", WEB_DESKTOP_PROGRAM, 150, {{4, 4, kStage}, {275, 230, kEmber}, {440, 340, kEmber}}},
       {"android-splash", ANDROID_PROGRAM, 30, {{4, 4, kTrack}, {1330, 746, kTrack}}},
       {"android-logo", ANDROID_PROGRAM, 90, {{4, 4, kPaper}, {1330, 746, kPaper}}},
       {"android-loading", ANDROID_PROGRAM, 119, {{4, 4, kStage}, {667, 375, kTrack}}},
-      {"android-main-menu", ANDROID_PROGRAM, 130, {{4, 4, kPaper}, {1330, 746, kPaper}}},
+      // The play button in the middle of the start menu.
+      {"android-main-menu", ANDROID_PROGRAM, 130, {{610, 330, kEmber}, {667, 375, kPaper}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +158,7 @@ TEST(EditionPrograms, TheAndroidEditionPrintsTheStartupTraceWhenTheGameStarts) {
   EXPECT_NE(text.find("\nCONFIG::develop, false\n"), std::string::npos);
   EXPECT_NE(text.find("\nCONFIG::android, true\n"), std::string::npos);
   EXPECT_NE(text.find("\nCONFIG::preloader, false\n"), std::string::npos);
-  EXPECT_NE(text.find("\nAsset Count: 6 (0MB)\n"), std::string::npos);
+  EXPECT_NE(text.find("\nAsset Count: 6 (0.42MB)\n"), std::string::npos);
 }
 
 TEST(EditionPrograms, TheStageSizeCanBeChosen) {

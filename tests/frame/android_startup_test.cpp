@@ -11,6 +11,9 @@
 #include "game/MorvaneMenu.h"
 #include "runtime/clock.h"
 #include "runtime/trace.h"
+#include "game/sound/EmbedSounds.h"
+#include "game/sound/TrackPlayer.h"
+#include "game/sound_tap.h"
 #include "scenario.h"
 #include "world/PhysicsWorld.h"
 
@@ -222,6 +225,62 @@ TEST_F(AndroidFocus, FocusLostBeforeTheGameFrameOnlyFlagsTheMusic) {
   s.step();
   EXPECT_FALSE(MorvaneSounds::musicPaused);
   EXPECT_TRUE(trace.lines().empty());
+}
+
+// Each frame's sound as the device would pull it after the frame.
+class AndroidMusic : public AndroidFocus {
+ protected:
+  size_t frame() {
+    s.step();
+    return tap.render(SoundTap::kFrameSamples);
+  }
+  bool silent(size_t at) const { return rms(tap.leftFrom(at, SoundTap::kFrameSamples)) == 0; }
+  // Where the track has got to, as a sample of its data.
+  size_t trackSample() const {
+    const auto& channel = MorvaneSounds::getMusicPlayer().getTrack("lax")->getChannel();
+    return channel ? static_cast<size_t>(std::lround(channel->positionMs() * 44.1)) : 0;
+  }
+  SoundTap tap;
+  std::vector<float> music = channelOf(*EmbedSounds::Music_Lax().create());
+};
+
+TEST_F(AndroidMusic, FocusLostMutesTheMusicInItsFrameAndFocusBackBringsItWhereTheTrackGotTo) {
+  s.stepTo(kGameBuilt + 2);
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(silent(frame())) << i;
+  s.focus(false);
+  const size_t before = trackSample();
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(silent(frame())) << i;
+  EXPECT_EQ(trackSample(), before + 10 * SoundTap::kFrameSamples);  // moving on, unheard
+  // Back by a press on the stage, as well as by the activation.
+  for (bool byPress : {false, true}) {
+    if (byPress) {
+      s.focus(false);
+      for (int i = 0; i < 3; ++i) EXPECT_TRUE(silent(frame())) << i;
+      s.click(10, 10);
+    } else {
+      s.focus(true);
+    }
+    s.step();
+    const size_t from = trackSample();
+    const size_t at = tap.render(SoundTap::kFrameSamples);
+    for (size_t i = 0; i < SoundTap::kFrameSamples; i += 49)
+      ASSERT_NEAR(tap.left[at + i], 0.2f * music[from + i], 1e-6) << byPress << " sample " << i;
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(silent(frame())) << byPress << " frame " << i;
+  }
+}
+
+TEST_F(AndroidMusic, FocusLostBeforeTheGameLeavesTheMusicSilentOnlyUntilTheFirstPress) {
+  s.step(10);
+  s.focus(false);
+  s.step();
+  s.stepTo(kGameBuilt + 2);
+  ASSERT_TRUE(s.game() && s.game()->ZM);
+  EXPECT_TRUE(MorvaneSounds::musicPaused);
+  EXPECT_TRUE(silent(frame()));
+  s.click(10, 10);
+  EXPECT_FALSE(silent(frame()));
+  EXPECT_FALSE(MorvaneSounds::musicPaused);
+  EXPECT_TRUE(MorvaneSounds::isMusicAudible());
 }
 
 TEST_F(AndroidFocus, WithoutTheSoundFacadeTheFocusHandlersSayItAndGoOn) {

@@ -15,6 +15,9 @@
 #include "runtime/clock.h"
 #include "runtime/frame_tasks.h"
 #include "runtime/trace.h"
+#include "game/sound/EmbedSounds.h"
+#include "game/sound/TrackPlayer.h"
+#include "game/sound_tap.h"
 #include "scenario.h"
 #include "store/GameSaveFile.h"
 #include "store/StartPoses.h"
@@ -154,6 +157,9 @@ TEST(WebStartup, AFailedOrDamagedDownloadIsTracedAndTheScreenGoesOnWaiting) {
       {"a file missing",
        [] { rt::SdlBackend::postData(builtInPackage({"Level63Init.sol"})); },
        "error: data package: Level63Init.sol is missing"},
+      {"a sound missing",
+       [] { rt::SdlBackend::postData(builtInPackage({"Sound_Snap2.ogg"})); },
+       "error: data package: Sound_Snap2.ogg is missing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,7 +231,7 @@ TEST(WebStartup, ThePlayClickStartsMainWhichLoadsThroughTheStoreIntoTheMainMenu)
   s.step();
   PhysicsGame& game = *s.game();
   ASSERT_TRUE(game.isInitialized());
-  EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "Asset Count: 6 (0MB)"), 1);
+  EXPECT_EQ(std::count(trace.lines().begin(), trace.lines().end(), "Asset Count: 6 (0.42MB)"), 1);
 
   // The bar and its background are gone; the stack stands on the root.
   ASSERT_EQ(main->numChildren(), 1);
@@ -299,6 +305,28 @@ TEST(WebStartup, FocusLossDoesNotPauseTheWebEdition) {
   EXPECT_FALSE(game.ZM->isPaused());
   EXPECT_EQ(game.ZM->getUpdateCount(), before + 5);
   EXPECT_FALSE(MorvaneSounds::musicPaused);
+}
+
+TEST(WebStartup, TheMusicPlaysOnThroughEveryFocusChangeFrameByFrame) {
+  Scenario s;
+  s.stepTo(144);
+  s.click(320, 240);
+  s.stepTo(150);
+  ASSERT_TRUE(s.game()->isInitialized());
+  SoundTap tap;
+  const auto music = channelOf(*EmbedSounds::Music_Lax().create());
+  const auto& channel = MorvaneSounds::getMusicPlayer().getTrack("lax")->getChannel();
+  for (bool gained : {false, true, false}) {
+    s.focus(gained);
+    for (int frame = 0; frame < 10; ++frame) {
+      s.step();
+      ASSERT_TRUE(channel && channel->playing()) << gained << " frame " << frame;
+      const size_t from = static_cast<size_t>(std::lround(channel->positionMs() * 44.1));
+      const size_t at = tap.render(SoundTap::kFrameSamples);
+      EXPECT_NEAR(tap.left[at], 0.2f * music[from], 1e-6) << gained << " frame " << frame;
+      EXPECT_GT(rms(tap.leftFrom(at, SoundTap::kFrameSamples)), 0) << gained << " frame " << frame;
+    }
+  }
 }
 
 TEST(WebStartup, WorkFinishedBetweenFramesReportsBeforeTheFramesHandlers) {

@@ -244,8 +244,10 @@ TEST_F(SavesTest, ADamagedRecordIsKeptAsideAndWhatCanBeReadIsSalvaged) {
     EXPECT_EQ(s->getCompletedLevels(), expected);
 
     EXPECT_EQ(stored("MorvanisSave.damaged"), c.text);
-    ASSERT_FALSE(trace.lines().empty());
-    EXPECT_EQ(trace.lines().front().rfind("error while loading data: ", 0), 0u) << trace.lines().front();
+    // The storage's own note that it set the record aside may come first.
+    EXPECT_EQ(std::count_if(trace.lines().begin(), trace.lines().end(),
+                            [](const std::string& l) { return l.starts_with("error while loading data: "); }),
+              1);
     EXPECT_EQ(linesFromEnd(trace.lines(), 2), (std::vector<std::string>{"trying to resave:", "save finished"}));
 
     // What was salvaged is what the next run reads, and it is sound now.

@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include "app/Global.h"
+#include "art/StoreArt.h"
 #include "codec/zlib.h"
+#include "game/sound/EffectTable.h"
+#include "runtime/display/registry.h"
 #include "runtime/file_loader.h"
 #include "runtime/frame_tasks.h"
 #include "runtime/trace.h"
@@ -54,7 +57,10 @@ std::vector<std::string> withoutSliceLines(const std::vector<std::string>& lines
 
 class GameSaveFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { Global::resetForTests(); }
+  void SetUp() override {
+    Global::resetForTests();
+    art::registerStoreArt(rt::Registry::global());
+  }
   void TearDown() override { GameSaveFile::setAssetsFactory({}); }
 
   // A clock that moves 31 ms at every reading: one job per slice.
@@ -79,7 +85,7 @@ TEST_F(GameSaveFileTest, LoadingFractionFromFirstPollToOne) {
   for (int i = 0; i < 78; ++i) EXPECT_DOUBLE_EQ(seen[i], i / 78.0) << "poll " << i;
   EXPECT_EQ(seen[78], 1);
   EXPECT_EQ(seen[79], 1);
-  EXPECT_EQ(withoutSliceLines(trace.lines()), (std::vector<std::string>{"Asset Count: 6 (0MB)"}));
+  EXPECT_EQ(withoutSliceLines(trace.lines()), (std::vector<std::string>{"Asset Count: 6 (0.42MB)"}));
   // Nothing runs after the end.
   size_t lines = trace.lines().size();
   EXPECT_EQ(gsf.updateLoading(), 1);
@@ -125,6 +131,9 @@ TEST_F(GameSaveFileTest, AssetListsAndLookups) {
   EXPECT_EQ(gsf.getSoundNameList().size(), 22u);
   EXPECT_EQ(gsf.getSoundNameList()[0], "");
   EXPECT_EQ(&gsf.getSoundNameList(), &gsf.getSoundNameList());
+  // None of them is one of the game's own effects.
+  for (const auto& effect : kEffectTable)
+    EXPECT_EQ(std::count(gsf.getSoundNameList().begin(), gsf.getSoundNameList().end(), effect.name), 0) << effect.name;
   EXPECT_EQ(std::any_cast<GameSaveFile*>(Global::TestObject.at("GSF")), &gsf);
   EXPECT_EQ(Global::usedStageWidth, 640);
 }
@@ -197,7 +206,7 @@ TEST_F(GameSaveFileTest, TheTwoPuzzleMaterialsEndInOrder) {
     std::vector<std::string> expected;
     if (c.readError) expected.push_back("error");
     if (c.saved) expected.push_back("StoredRecord is not loaded");
-    expected.push_back("Asset Count: 6 (0MB)");
+    expected.push_back("Asset Count: 6 (0.42MB)");
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
 
@@ -229,7 +238,7 @@ TEST_F(GameSaveFileTest, AMaterialFileWithoutItsListStillEndsLoading) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("error: the material file cannot be read", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1].rfind("error: the material file cannot be written", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2], "Asset Count: 6 (0MB)");
+    EXPECT_EQ(lines[2], "Asset Count: 6 (0.42MB)");
   }
 }
 

@@ -123,6 +123,23 @@ TEST(NestedPartList, SearchBySaveData) {
   EXPECT_EQ(list.getPartCount(), 2);
 }
 
+// A read that fails part-way leaves the cursor where it stood, so the next
+// read does not start inside the record that failed.
+TEST(NestedPartList, AFailedReadLeavesTheCursorWhereItWas) {
+  NestedPartList list;
+  list.gotoPartList();
+  list.createObject("", true);
+  list.createValue(codec::Value("PartPoly"), "type");
+  list.returnFrom();
+  list.gotoPartList();
+  const codec::Value before = list.getCurrentObject();
+  EXPECT_THROW(list.getPartPoints(0), rt::Error);  // no "PX"
+  EXPECT_EQ(list.getCurrentObject().identity(), before.identity());
+  EXPECT_THROW(list.gotoGroup(0), rt::Error);  // no "partList"
+  EXPECT_EQ(list.getCurrentObject().identity(), before.identity());
+  EXPECT_EQ(list.getPartType(0), "PartPoly");
+}
+
 TEST(NestedPartList, ClearEmptiesTheListInPlace) {
   NestedPartList list;
   addPart(list, "PartPoly", "a");

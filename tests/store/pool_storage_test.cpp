@@ -4,6 +4,7 @@
 
 #include "codec/json.h"
 #include "codec/stored_record.h"
+#include "codec/zlib.h"
 #include "store/NestedDataPool.h"
 #include "test_util.h"
 
@@ -89,6 +90,53 @@ TEST(PoolStorage, ADamagedStoredTreeLeavesTheTreeInPlace) {
   // The record is open all the same, so the caller can write a good one.
   pool.saveSharedObjectJSON();
   EXPECT_EQ(codec::parseJson(record->get("jsonString").asString()).get("latestCompletedLevel").toNumber(), 7);
+}
+
+// Damage inside a record whose framing is sound (text that does not parse,
+// a blob that does not inflate) is kept aside before any save can write
+// over it, and the pool's tree stays as it was.
+TEST(PoolStorage, DamageBelowTheFramingIsKeptAside) {
+  struct Case {
+    const char* what;
+    void (*store)(codec::StoredRecord&);
+    bool (*load)(NestedDataPool&);
+  } cases[] = {
+      {"JSON that does not parse", [](codec::StoredRecord& r) { r.set("jsonString", Value("{\"a\":[1,")); },
+       [](NestedDataPool& p) { return p.loadSharedObjectJSON("Rec", false); }},
+      {"JSON nested too deep",
+       [](codec::StoredRecord& r) { r.set("jsonString", Value(std::string(100000, '[') + std::string(100000, ']'))); },
+       [](NestedDataPool& p) { return p.loadSharedObjectJSON("Rec", false); }},
+      {"a blob that does not inflate", [](codec::StoredRecord& r) { r.setBytes("byteArray", codec::Bytes{0x78, 0x9C, 1, 2}); },
+       [](NestedDataPool& p) { return p.loadSharedObjectByteArray("Rec", false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryStorage storage;
+    auto record = codec::StoredRecord::open("Rec", "/");
+    c.store(*record);
+    record->flush();
+    const auto stored = storage.store->records.at({"/", "Rec"});
+    NestedDataPool pool;
+    pool.createValue(7, "kept");
+    EXPECT_THROW(c.load(pool), rt::Error);
+    EXPECT_EQ(pool.getRoot().get("kept").toNumber(), 7);
+    EXPECT_EQ(storage.store->records.at({"/", "Rec.damaged"}), stored);
+    pool.saveSharedObjectJSON();  // the next save writes over nothing that was kept
+    EXPECT_EQ(storage.store->records.at({"/", "Rec.damaged"}), stored);
+  }
+}
+
+// A pool holding a cycle (AMF3 keeps references) releases it when it goes;
+// the sanitizer build's leak check fails this test otherwise.
+TEST(PoolStorage, ACyclicTreeIsReleasedWithItsPool) {
+  Value self = Value::object();
+  self.set("self", self);
+  codec::Bytes blob = codec::encodeBlob(Value::object({{"root", self}}));
+  codec::clearTree(self);
+  NestedDataPool pool;
+  pool.loadByteArray(blob);
+  Value root = pool.getRoot().get("root");
+  EXPECT_TRUE(root.get("self").isObject());
 }
 
 TEST(PoolStorage, AFailedFlushDoesNotCountAsASave) {

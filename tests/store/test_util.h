@@ -42,7 +42,14 @@ class MemoryStorage {
       records[{scope, name}] = bytes;
     }
     void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
-    void quarantine(const std::string&, const std::string&) override {}
+    // Keeps the damaged bytes under name + ".damaged", newest only.
+    bool quarantine(const std::string& scope, const std::string& name) override {
+      auto it = records.find({scope, name});
+      if (it == records.end()) return false;
+      records[{scope, name + ".damaged"}] = it->second;
+      records.erase(it);
+      return true;
+    }
   };
 
   MemoryStorage() : store(std::make_shared<Store>()) {

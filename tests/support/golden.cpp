@@ -8,28 +8,17 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
+
+#include "runtime/png_file.h"
 
 namespace fs = std::filesystem;
 
 namespace testsupport {
 
 bool writePng(const rt::PixelBuffer& buffer, const std::string& path) {
-  if (buffer.isDisposed()) return false;
-  int w = buffer.width(), h = buffer.height();
-  std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = buffer.getPixel(x, y);
-      unsigned char* o = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-      o[0] = (p >> 16) & 255;
-      o[1] = (p >> 8) & 255;
-      o[2] = p & 255;
-      o[3] = p >> 24;
-    }
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
-  return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
+  return rt::writePng(path, buffer);
 }
 
 std::shared_ptr<rt::PixelBuffer> readPng(const std::string& path) {

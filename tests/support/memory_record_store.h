@@ -16,9 +16,12 @@ class MemoryStore : public rt::RecordStore {
   std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> records;
   bool failReads = false;
   bool failWrites = false;
+  bool damagedPlace = false;  // something at the record's place that is no record
+  bool refuseQuarantine = false;
   int saves = 0;
 
   std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
+    if (damagedPlace) throw rt::DamagedRecord("local storage: not a plain file");
     if (failReads) throw rt::Error("device not ready");
     auto it = records.find({scope, name});
     if (it == records.end()) return std::nullopt;
@@ -30,10 +33,16 @@ class MemoryStore : public rt::RecordStore {
     records[{scope, name}] = bytes;
   }
   void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
-  void quarantine(const std::string& scope, const std::string& name) override {
+  bool quarantine(const std::string& scope, const std::string& name) override {
+    if (refuseQuarantine) return false;
+    if (damagedPlace) {
+      damagedPlace = false;
+      return true;
+    }
     auto it = records.find({scope, name});
-    if (it == records.end()) return;
+    if (it == records.end()) return false;
     records[{scope, name + ".damaged"}] = it->second;
     records.erase(it);
+    return true;
   }
 };

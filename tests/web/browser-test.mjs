@@ -5,8 +5,9 @@
 // up to the play button and the game; a damaged and a missing package, which
 // are traced as errors while the loading screen goes on waiting; and, with
 // the backend's test pattern, that frames advance, that pointer and keyboard
-// input reach the program at their positions. The pages must log no error
-// but the ones their case expects.
+// input reach the program at their positions. Sound starts only after the
+// first click, as browsers require, and the main menu's music is heard. The
+// pages must log no error but the ones their case expects.
 //
 //   node browser-test.mjs <folder with index.html, morvanis-web.js and morvanis.data>
 import http from 'node:http';
@@ -169,6 +170,18 @@ async function main() {
       page.on('console', (m) => { if (m.type() === 'error') error(m.text()); else log.push(m.text()); });
       page.on('pageerror', (e) => error(String(e)));
       page.on('requestfailed', (r) => error(`request failed: ${r.url()} (${r.failure()?.errorText})`));
+      // The portal's statistics module: nothing outside is reached, so its
+      // configured host is served here with a stand-in module; any other
+      // outside host is refused and counted.
+      const portalRequests = [], foreignRequests = [];
+      await page.route(/^https:\/\/api\.quindle\.invalid\//, (route) => {
+        portalRequests.push(route.request().url());
+        route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
+      });
+      await page.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
+        foreignRequests.push(route.request().url());
+        route.fulfill({ status: 204, headers: { 'Access-Control-Allow-Origin': '*' } });
+      });
       await page.goto(base + address);
       const canvas = page.locator('#canvas');
       const shot = async () => decodePng(await canvas.screenshot());
@@ -182,7 +195,7 @@ async function main() {
         }
         return [false, picture];
       };
-      return { page, canvas, log, expected, shot, waitFor };
+      return { page, canvas, log, expected, shot, waitFor, portalRequests, foreignRequests };
     };
     await checkGame(await open('/index.html'));
     await checkPackage(await open('/slow.html'));
@@ -194,12 +207,50 @@ async function main() {
                    'the missing package', 'error: cannot load missing/morvanis.data: HTTP 404'),
     ]);
     await checkPattern(await open('/index.html?arg=--test-pattern'));
+    await checkPortalParameter(await open('/index.html?quindle_api_path=' +
+                                          encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
   } finally {
     await browser.close();
     server.close();
   }
   check('the pages logged no error but the expected ones', errors.length === 0, errors.join(' | '));
 }
+
+// The page's audio context as the SDL backend made it: "suspended" until the
+// page has had a gesture, then "running"; "none" before the device opens.
+const audioState = (page) => page.evaluate(() => {
+  const sdl = window.Module && window.Module.SDL2;
+  return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';
+});
+async function waitForAudio(page) {
+  let state = 'none';
+  for (let i = 0; i < 50 && state !== 'running'; ++i) {
+    state = await audioState(page);
+    if (state !== 'running') await page.waitForTimeout(100);
+  }
+  return [state === 'running', state];
+}
+// The loudest RMS of the program's audio output over about a second, read by
+// an analyser hung on the backend's output node.
+const musicLevel = (page) => page.evaluate(async () => {
+  const sdl = window.Module.SDL2;
+  const node = sdl.audio && sdl.audio.scriptProcessorNode;
+  if (!node) return -1;
+  const analyser = sdl.audioContext.createAnalyser();
+  analyser.fftSize = 2048;
+  node.connect(analyser);
+  const samples = new Float32Array(analyser.fftSize);
+  let best = 0;
+  for (let i = 0; i < 20; ++i) {
+    await new Promise((r) => setTimeout(r, 50));
+    analyser.getFloatTimeDomainData(samples);
+    let sum = 0;
+    for (const v of samples) sum += v * v;
+    best = Math.max(best, Math.sqrt(sum / samples.length));
+  }
+  node.disconnect(analyser);
+  return best;
+});
 
 // The share of the loading bar that is filled.
 function barShare(p) {
@@ -210,7 +261,7 @@ function barShare(p) {
 // The play button covers the bar's middle.
 const playButton = (p) => near(p.at(300, BAR_Y), EMBER) && near(p.at(340, 260), EMBER);
 
-async function checkGame({ page, canvas, log, waitFor }) {
+async function checkGame({ page, canvas, log, waitFor, portalRequests, foreignRequests }) {
   const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE));
   check('the loading screen shows', loading, first ? `corner ${hex(first.at(4, 4))}` : 'no picture');
   if (!loading) return;
@@ -220,14 +271,42 @@ async function checkGame({ page, canvas, log, waitFor }) {
   check('the play button shows once the bar is full', button, `pixel ${hex(shown.at(300, BAR_Y))}`);
   if (!button) return;
 
+  // Browsers start no sound before the first gesture on the page.
+  const before = await audioState(page);
+  check('no sound plays before the first click', before !== 'running', before);
   const box = await canvas.boundingBox();
   await page.mouse.click(box.x + 320, box.y + 240);
   const [menu, after] = await waitFor((p) => near(p.at(4, 4), PAPER) && near(p.at(W - 4, H - 4), PAPER));
   check('the click on the play button starts the game and reaches the main menu', menu,
         `corner ${hex(after.at(4, 4))}`);
+  const [running, state] = await waitForAudio(page);
+  check('the sound starts after the first click', running, state);
+  const level = await musicLevel(page);
+  check('the main menu\'s music is heard', level > 1e-4, `level ${level}`);
+  const audioLines = log.filter((l) => /audio/i.test(l) && /error|fail/i.test(l));
+  check('the console shows no audio error', audioLines.length === 0, audioLines.join(' | '));
   check('the start-up trace is printed', log.some((l) => l.startsWith('Start: Morvanis (')) &&
         log.includes('CONFIG::preloader, true') && log.includes('CONFIG::android, false'), log.slice(0, 5).join(' | '));
-  check('the loading ran through the store', log.includes('Asset Count: 6 (0MB)'));
+  check('the loading ran through the store', log.includes('Asset Count: 6 (0.42MB)'));
+  check('the portal\'s statistics module loads from its default address and connects',
+        portalRequests.length === 1 && log.includes('portal (offline): statistics module connected'),
+        portalRequests.join(' | '));
+  check('no other outside address is asked for', foreignRequests.length === 0, foreignRequests.join(' | '));
+  await page.close();
+}
+
+// A page address naming another host for the portal's module loads the
+// default instead, and the foreign host is never asked.
+async function checkPortalParameter({ page, waitFor, log, portalRequests, foreignRequests }) {
+  const [button] = await waitFor(playButton);
+  if (button) {
+    const box = await page.locator('#canvas').boundingBox();
+    await page.mouse.click(box.x + 320, box.y + 240);
+    for (let i = 0; i < 50 && portalRequests.length === 0; ++i) await page.waitForTimeout(200);
+  }
+  check('a portal address on another host is refused for the default one',
+        portalRequests.length === 1 && foreignRequests.length === 0,
+        `portal ${portalRequests.join(' | ')}; foreign ${foreignRequests.join(' | ')}`);
   await page.close();
 }
 
@@ -266,7 +345,7 @@ async function checkPackage({ page, canvas, log, shot, waitFor }) {
   await page.mouse.click(box.x + 320, box.y + 240);
   const [menu, after] = await waitFor((p) => near(p.at(4, 4), PAPER) && near(p.at(W - 4, H - 4), PAPER));
   check('the game loads from the package through the store and reaches the main menu', menu &&
-        log.includes('Asset Count: 6 (0MB)'), `corner ${hex(after.at(4, 4))}`);
+        log.includes('Asset Count: 6 (0.42MB)'), `corner ${hex(after.at(4, 4))}`);
   await page.close();
 }
 

@@ -55,7 +55,7 @@ Buffer whoosh(double fromHz, double toHz, double seconds, uint32_t seed) {
     const double u = t / seconds;
     const double hz = fromHz * std::pow(toHz / fromHz, u);
     const double env = swell(t, seconds, seconds * 0.35, seconds * 0.5);
-    return env * (1.4 * band.run(noise.next(), hz * 2, 3) + 0.35 * tone.sine(hz / 2));
+    return env * (4.5 * band.run(noise.next(), hz * 2, 3) + 0.25 * tone.sine(hz / 2));
   });
 }
 
@@ -105,14 +105,17 @@ Buffer levelFinish3() {
   return b;
 }
 
-// A part being lifted: a woody knock and a short upward sigh of air.
+// A part being lifted: a soft tap, a tone that rises an octave every 60 ms
+// as it fades, and a breath of air going up.
 Buffer partClick() {
-  Buffer b = bell(520, {1, 2.3, 3.9}, 0.03, 0.14);
+  Oscillator rise;
+  Buffer b = render(0.12, [&](double t) { return rise.sine(380 * std::pow(2.0, t / 0.06)) * pluck(t, 0.004, 0.035); });
+  mixInto(b, bell(520, {1, 2.3, 3.9}, 0.015, 0.06), 0, 0.6);
   Noise noise(41);
   BandPass band;
-  mixInto(b, render(0.12, [&](double t) {
-            return band.run(noise.next(), 900 + 6000 * t, 4) * swell(t, 0.12, 0.03, 0.08);
-          }), 0.005, 1.2);
+  mixInto(b, render(0.1, [&](double t) {
+            return band.run(noise.next(), 1200 + 8000 * t, 4) * swell(t, 0.1, 0.02, 0.07);
+          }), 0, 3);
   return b;
 }
 

@@ -9,8 +9,9 @@
 namespace soundgen {
 
 // The silence before every effect: the players start 51 ms into an effect,
-// so the cut falls before anything sounds.
-inline constexpr double kLeadInSeconds = 0.051;
+// so the cut falls before anything sounds. The few ms past it keep the
+// encoder's pre-echo of a sharp attack behind the cut too.
+inline constexpr double kLeadInSeconds = 0.051 + 0.006;
 
 struct Effect {
   std::string name;   // the effect's name in the game, "ButtonClick"

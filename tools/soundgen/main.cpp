@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "soundgen/effects.h"
 #include "soundgen/music.h"
 #include "soundgen/vorbis_writer.h"
@@ -13,7 +15,7 @@ namespace {
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   // Written aside and renamed, so a failed run leaves no half file that looks done.
-  const std::string part = path + ".part";
+  const std::string part = path + ".part" + std::to_string(::getpid());
   {
     std::ofstream f(part, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -14,12 +14,13 @@
 class SoundClass {
  public:
   SoundClass(std::string name, std::vector<uint8_t> bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
+  // A class over samples made in the program (tests, generated sounds).
+  SoundClass(std::string name, std::shared_ptr<rt::Sound> sound) : name_(std::move(name)), decoded_(std::move(sound)) {}
 
   // A new instance of the sound; null, with a trace, when its data does not
   // decode (the players then play nothing).
   std::shared_ptr<rt::Sound> create() const;
   const std::string& name() const { return name_; }
-  size_t bytesTotal() const { return bytes_.size(); }
 
  private:
   std::string name_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,13 @@ class KeyboardEvent : public Event {
   bool ctrlKey = false, shiftKey = false, altKey = false;
 };
 
+// A swipe (Event::GESTURE_SWIPE): offsetX is -1, 0 or +1 for its horizontal direction.
+class TransformGestureEvent : public Event {
+ public:
+  explicit TransformGestureEvent(std::string_view type, bool bubbles = true) : Event(type, bubbles) {}
+  double offsetX = 0, offsetY = 0;
+};
+
 // Typed text for input fields: one or more characters, UTF-8.
 class TextEvent : public Event {
  public:
@@ -137,6 +145,37 @@ class ListenerHandle {
       : owner_(std::move(owner)), record_(std::move(record)) {}
   std::weak_ptr<Impl> owner_;
   std::weak_ptr<Record> record_;
+};
+
+// A listener that lives as long as its owner: it removes itself when it
+// goes, so owners need no removal in their destructors. Move-only.
+class ScopedListener {
+ public:
+  ScopedListener() = default;
+  ScopedListener(ListenerHandle handle) : handle_(std::move(handle)) {}  // NOLINT: taking a handle is the point
+  ScopedListener& operator=(ListenerHandle handle) {
+    handle_.remove();
+    handle_ = std::move(handle);
+    return *this;
+  }
+  ScopedListener(ScopedListener&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  ScopedListener& operator=(ScopedListener&& other) noexcept {
+    if (this != &other) {
+      handle_.remove();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
+  ScopedListener(const ScopedListener&) = delete;
+  ScopedListener& operator=(const ScopedListener&) = delete;
+  ~ScopedListener() { handle_.remove(); }
+
+  void remove() { handle_.remove(); }
+  bool active() const { return handle_.active(); }
+  explicit operator bool() const { return active(); }
+
+ private:
+  ListenerHandle handle_;
 };
 
 class EventDispatcher : public std::enable_shared_from_this<EventDispatcher> {

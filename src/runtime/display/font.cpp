@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/display/font.h"
 
 #include <cmath>
@@ -11,6 +12,8 @@ extern const unsigned char rt_font_sans[];
 extern const std::size_t rt_font_sans_size;
 extern const unsigned char rt_font_sans_bold[];
 extern const std::size_t rt_font_sans_bold_size;
+extern const unsigned char rt_font_display[];
+extern const std::size_t rt_font_display_size;
 
 namespace rt {
 
@@ -39,7 +42,15 @@ const Font& Font::bold() {
   return font;
 }
 
-const Font& Font::forName(std::string_view, bool isBold) { return isBold ? bold() : regular(); }
+const Font& Font::display() {
+  static Font font(rt_font_display, rt_font_display_size);
+  return font;
+}
+
+const Font& Font::forName(std::string_view name, bool isBold) {
+  if (name == kDisplayFontName) return display();
+  return isBold ? bold() : regular();
+}
 
 namespace {
 double emScale(const stbtt_fontinfo& info, double size) {
@@ -71,13 +82,14 @@ double Font::kerning(uint32_t left, uint32_t right, double size) const {
 }
 
 const Font::Glyph& Font::glyph(uint32_t cp, double size, double subpixel) const {
-  int sizeKey = static_cast<int>(std::lround(size * 16));
-  int subKey = static_cast<int>(std::floor(subpixel * 4)) & 3;
+  // No glyph above 2048 px fits the glyph limit below; NaN sizes draw nothing.
+  int sizeKey = roundToInt(size * 16, 0, 16 * 2048);
+  int subKey = floorToInt(subpixel * 4, 0, 3);
   auto key = std::make_tuple(cp, sizeKey, subKey);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
   Glyph g;
-  if (impl_->ok && size > 0) {
+  if (impl_->ok && sizeKey > 0) {
     float scale = static_cast<float>(emScale(impl_->info, sizeKey / 16.0));
     float shift = subKey / 4.0f;
     int x0, y0, x1, y1;

@@ -1,6 +1,8 @@
-// The built-in fonts: a sans-serif face, regular and bold, compiled into the
-// program. Every font name a text format asks for is drawn with it. Glyphs
-// are rasterised on first use and kept.
+// The built-in fonts, compiled into the program: a sans-serif text face,
+// regular and bold, and a rounded display face for titles and buttons, in
+// one heavy weight. A format asking for kDisplayFontName gets the display
+// face, bold or not; every other font name gets the text face. Glyphs are
+// rasterised on first use and kept.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace rt {
+
+inline constexpr std::string_view kDisplayFontName = "Comfortaa";
 
 class Font {
  public:
@@ -25,6 +29,7 @@ class Font {
   static const Font& forName(std::string_view name, bool bold);
   static const Font& regular();
   static const Font& bold();
+  static const Font& display();
 
   // Vertical metrics at a size in pixels (the em size).
   double ascent(double size) const;

@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/display/graphics.h"
 
 #include <algorithm>
@@ -144,7 +145,8 @@ void Graphics::arc(double cx, double cy, double rx, double ry, double fromDeg, d
   // Quadratic pieces of at most 45 degrees stay within a fraction of a
   // percent of the true ellipse.
   const double toRad = std::numbers::pi / 180.0;
-  int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(toDeg - fromDeg) / 45.0 - 1e-9)));
+  // A sweep of many turns is held to a few hundred pieces.
+  int pieces = ceilToInt(std::abs(toDeg - fromDeg) / 45.0 - 1e-9, 1, 512);
   double step = (toDeg - fromDeg) / pieces;
   double a0 = fromDeg * toRad;
   if (moveFirst) moveTo(cx + rx * std::cos(a0), cy + ry * std::sin(a0));

@@ -1,6 +1,9 @@
 #include "runtime/display/registry.h"
 
+#include <string>
+
 #include "runtime/display/display_object.h"
+#include "runtime/trace.h"
 
 namespace rt {
 
@@ -18,7 +21,12 @@ bool Registry::hasClass(std::string_view name) const { return classes_.find(name
 
 std::shared_ptr<DisplayObject> Registry::create(std::string_view name) const {
   auto it = classes_.find(name);
-  return it == classes_.end() ? nullptr : it->second();
+  if (it == classes_.end()) {
+    // A misspelt or missing art name would otherwise only show as a blank picture.
+    rt::trace("warning: no class named \"" + std::string(name) + "\" is registered");
+    return nullptr;
+  }
+  return it->second();
 }
 
 void Registry::registerBytes(std::string name, std::shared_ptr<Bytes> bytes) {

@@ -29,7 +29,8 @@ class Registry {
   // A later registration under the same name replaces the earlier one.
   void registerClass(std::string name, DisplayFactory factory);
   bool hasClass(std::string_view name) const;
-  // A new instance, or null when no class has that name.
+  // A new instance, or null (with a warning on the trace) when no class has
+  // that name; hasClass asks without the warning.
   std::shared_ptr<DisplayObject> create(std::string_view name) const;
   template <class T>
   std::shared_ptr<T> createAs(std::string_view name) const {

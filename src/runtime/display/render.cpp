@@ -1,3 +1,4 @@
+#include "runtime/numbers.h"
 #include "runtime/display/render.h"
 
 #include <algorithm>
@@ -87,8 +88,9 @@ void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, co
   double top = std::max(box.top - fm.top, limit.top() - fm.bottom);
   double right = std::min(box.right + fm.right, limit.right() + fm.left);
   double bottom = std::min(box.bottom + fm.bottom, limit.bottom() + fm.top);
-  int x0 = static_cast<int>(std::floor(left)), y0 = static_cast<int>(std::floor(top));
-  int x1 = static_cast<int>(std::ceil(right)), y1 = static_cast<int>(std::ceil(bottom));
+  // Held inside int range with room for the margin below.
+  int x0 = floorToInt(left, INT32_MIN / 2, INT32_MAX / 2), y0 = floorToInt(top, INT32_MIN / 2, INT32_MAX / 2);
+  int x1 = ceilToInt(right, INT32_MIN / 2, INT32_MAX / 2), y1 = ceilToInt(bottom, INT32_MIN / 2, INT32_MAX / 2);
   // Keep a pixel of anti-aliasing on each side.
   x0 -= 1;
   y0 -= 1;

@@ -1,3 +1,5 @@
+#include "runtime/numbers.h"
+#include "runtime/pixel_ops.h"
 #include "runtime/display/text_field.h"
 
 #include <algorithm>
@@ -22,22 +24,12 @@ bool isBreak(uint32_t c) { return c == '\n' || c == '\r'; }
 // Source-over of one colour at a coverage into a premultiplied pixel.
 inline void blendCoverage(uint32_t& dst, uint32_t rgb, uint32_t alpha255) {
   if (alpha255 == 0) return;
-  uint32_t sr = ((rgb >> 16) & 0xFF) * alpha255 / 255;
-  uint32_t sg = ((rgb >> 8) & 0xFF) * alpha255 / 255;
-  uint32_t sb = (rgb & 0xFF) * alpha255 / 255;
-  uint32_t inv = 255 - alpha255;
-  uint32_t d = dst;
-  uint32_t a = alpha255 + ((d >> 24) * inv + 127) / 255;
-  uint32_t r = sr + (((d >> 16) & 0xFF) * inv + 127) / 255;
-  uint32_t g = sg + (((d >> 8) & 0xFF) * inv + 127) / 255;
-  uint32_t b = sb + ((d & 0xFF) * inv + 127) / 255;
-  dst = (std::min(a, 255u) << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+  dst = px::over(px::scale255(0xFF000000u | rgb, alpha255), dst);
 }
 
 void fillBox(PixelBuffer& buf, double x0, double y0, double x1, double y1, uint32_t rgb) {
-  int ix0 = std::max(0, static_cast<int>(std::floor(x0))), iy0 = std::max(0, static_cast<int>(std::floor(y0)));
-  int ix1 = std::min(buf.width(), static_cast<int>(std::ceil(x1))),
-      iy1 = std::min(buf.height(), static_cast<int>(std::ceil(y1)));
+  int ix0 = std::max(0, floorToInt(x0)), iy0 = std::max(0, floorToInt(y0));
+  int ix1 = std::min(buf.width(), ceilToInt(x1)), iy1 = std::min(buf.height(), ceilToInt(y1));
   for (int y = iy0; y < iy1; ++y) {
     uint32_t* row = buf.row(y);
     for (int x = ix0; x < ix1; ++x) blendCoverage(row[x], rgb, 255);
@@ -323,8 +315,9 @@ void TextField::renderInto(PixelBuffer& buf, double s) const {
       if (i > line.begin) pen += f.kerning(chars_[i - 1], c, px);
       double whole = std::floor(pen);
       const Font::Glyph& g = f.glyph(c, px, pen - whole);
-      int gx = static_cast<int>(whole) + g.offsetX;
-      int gy = static_cast<int>(std::lround(baseline)) + g.offsetY;
+      // Held well inside int range so the glyph offsets cannot overflow it.
+      int gx = clampToInt(whole, -(1 << 28), 1 << 28) + g.offsetX;
+      int gy = roundToInt(baseline, -(1 << 28), 1 << 28) + g.offsetY;
       for (int yy = 0; yy < g.height; ++yy) {
         int ty = gy + yy;
         if (ty < 0 || ty >= buf.height()) continue;
@@ -354,7 +347,7 @@ void TextField::renderContent(RenderContext& ctx) const {
   double s = std::sqrt(std::abs(m.determinant()));
   if (!(s > 0) || !std::isfinite(s)) return;
   s = std::max(1.0 / 64, std::round(s * 64) / 64);
-  int bw = static_cast<int>(std::ceil(fieldWidth_ * s)), bh = static_cast<int>(std::ceil(fieldHeight_ * s));
+  int bw = ceilToInt(fieldWidth_ * s), bh = ceilToInt(fieldHeight_ * s);
   if (bw <= 0 || bh <= 0 || !PixelBuffer::validSize(bw, bh)) return;
   if (!cacheValid_ || cacheScale_ != s || !cache_ || cache_->width() != bw || cache_->height() != bh) {
     if (!cache_ || cache_->width() != bw || cache_->height() != bh)

@@ -70,10 +70,13 @@ class BrowserRecordStore : public RecordStore {
     // Not ours or damaged: hand back bytes the record reader will refuse,
     // so it is set aside like any other damaged record.
     if (!bytes) return std::vector<uint8_t>(text.begin(), text.end());
+    if (bytes->size() > kMaxRecordBytes) throw DamagedRecord("local storage: record " + name + " is too large");
     return bytes;
   }
 
   void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) override {
+    if (bytes.size() > kMaxRecordBytes)
+      throw Error("local storage: record " + name + " would be too large to read back");
     std::string k = key(scope, name);
     std::string text = base64Encode(bytes);
     // localStorage replaces a key's value in one step, so a failed write
@@ -87,17 +90,31 @@ class BrowserRecordStore : public RecordStore {
       throw Error("local storage is not available in this browser");
   }
 
-  void quarantine(const std::string& scope, const std::string& name) override {
+  bool quarantine(const std::string& scope, const std::string& name) override {
     std::string k = key(scope, name);
-    int length = morvanis_storage_length(k.c_str());
-    if (length < 0) return;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    if (morvanis_storage_copy(k.c_str(), text.data(), length + 1) != 0) return;
-    text.resize(static_cast<size_t>(length));
-    morvanis_storage_set((k + ".damaged").c_str(), text.c_str());
+    std::string text;
+    if (!read(k, text)) return false;
+    // Newest first: shift the older copies down, dropping the oldest.
+    auto copy = [&](int n) { return k + ".damaged." + std::to_string(n); };
+    morvanis_storage_remove(copy(kMaxDamagedCopies).c_str());
+    for (int n = kMaxDamagedCopies - 1; n >= 1; --n) {
+      std::string older;
+      if (read(copy(n), older)) morvanis_storage_set(copy(n + 1).c_str(), older.c_str());
+    }
+    if (morvanis_storage_set(copy(1).c_str(), text.c_str()) != 0) return false;
+    morvanis_storage_remove(k.c_str());
+    return true;
   }
 
  private:
+  static bool read(const std::string& k, std::string& text) {
+    int length = morvanis_storage_length(k.c_str());
+    if (length < 0) return false;
+    text.assign(static_cast<size_t>(length) + 1, '\0');
+    if (morvanis_storage_copy(k.c_str(), text.data(), length + 1) != 0) return false;
+    text.resize(static_cast<size_t>(length));
+    return true;
+  }
   static std::string key(const std::string& scope, const std::string& name) {
     return "morvanis/" + encodeStorageName(scope) + "/" + encodeStorageName(name);
   }

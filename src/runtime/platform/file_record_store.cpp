@@ -1,9 +1,11 @@
 // Local storage records as files: <root>/<scope>/<name>.record, both parts
 // encoded so that no name or scope can reach outside <root>.
 //
-// A save writes <name>.record.tmp, flushes it to the disk and renames it over
-// the record; the rename is atomic, so a crash at any point leaves either the
-// old record or the new one, never a mix.
+// A save writes a temporary file of its own (<name>.record.tmp.XXXXXX),
+// flushes it to the disk and renames it over the record; the rename is
+// atomic, so a crash at any point leaves either the old record or the new
+// one, never a mix, and two writers never see each other's halves.
+// Damaged records are kept aside as <name>.record.damaged.1 (newest) to .5.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,12 +20,28 @@
 namespace rt {
 namespace {
 
-// A record larger than this is not one the game wrote.
-constexpr size_t kMaxRecordBytes = size_t{16} << 20;
-
 std::string systemError(const std::string& what, const std::string& path) {
   return "local storage: " + what + " " + path + ": " + std::strerror(errno);
 }
+
+// Closes on every path out, whatever failed before.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  int close() {
+    if (fd_ < 0) return 0;
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
 
 class FileRecordStore : public RecordStore {
  public:
@@ -31,65 +49,69 @@ class FileRecordStore : public RecordStore {
 
   std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
     std::string path = file(scope, name);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // No following links (a record must not be read from elsewhere) and no
+    // waiting on a FIFO: only a plain file is a record.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) {
       if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+      if (errno == ELOOP) throw DamagedRecord("local storage: " + path + " is a link, not a record");
       throw Error(systemError("cannot open", path));
     }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw Error(systemError("cannot read", path));
+    if (!S_ISREG(st.st_mode)) throw DamagedRecord("local storage: " + path + " is not a plain file");
+    if (static_cast<uint64_t>(st.st_size) > kMaxRecordBytes)
+      throw DamagedRecord("local storage: record " + path + " is too large");
     std::vector<uint8_t> bytes;
     uint8_t buf[16384];
     for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
+      ssize_t n = ::read(fd.get(), buf, sizeof buf);
       if (n < 0) {
         if (errno == EINTR) continue;
-        std::string msg = systemError("cannot read", path);
-        ::close(fd);
-        throw Error(msg);
+        throw Error(systemError("cannot read", path));
       }
       if (n == 0) break;
-      if (bytes.size() + static_cast<size_t>(n) > kMaxRecordBytes) {
-        ::close(fd);
-        throw Error("local storage: record " + path + " is too large");
-      }
+      if (bytes.size() + static_cast<size_t>(n) > kMaxRecordBytes)
+        throw DamagedRecord("local storage: record " + path + " is too large");
       bytes.insert(bytes.end(), buf, buf + n);
     }
-    ::close(fd);
     return bytes;
   }
 
   void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) override {
+    std::string path = file(scope, name);
+    // Nothing is written that could never be read back.
+    if (bytes.size() > kMaxRecordBytes)
+      throw Error("local storage: record " + path + " would be too large to read back");
     std::string dir = folder(scope);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) throw Error("local storage: cannot create folder " + dir + ": " + ec.message());
 
-    std::string path = file(scope, name);
-    std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw Error(systemError("cannot write", temp));
+    // A temporary file of its own for each write, so two writers never share one.
+    std::string temp = path + ".tmp.XXXXXX";
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) throw Error(systemError("cannot write", temp));
+    auto fail = [&](const std::string& what, const std::string& where) {
+      std::string msg = systemError(what, where);
+      fd.close();
+      ::unlink(temp.c_str());
+      throw Error(msg);
+    };
+    ::fchmod(fd.get(), 0644);
     size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        std::string msg = systemError("cannot write", temp);
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw Error(msg);
+        fail("cannot write", temp);
       }
       done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-      std::string msg = systemError("cannot write", temp);
-      ::unlink(temp.c_str());
-      throw Error(msg);
-    }
+    if ((hooks_.sync ? hooks_.sync(fd.get()) : ::fsync(fd.get())) != 0) fail("cannot write", temp);
+    if (fd.close() != 0) fail("cannot write", temp);
     if (hooks_.beforeRename) hooks_.beforeRename(temp);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-      std::string msg = systemError("cannot replace", path);
-      ::unlink(temp.c_str());
-      throw Error(msg);
-    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail("cannot replace", path);
     syncFolder(dir);
   }
 
@@ -97,13 +119,27 @@ class FileRecordStore : public RecordStore {
     std::string path = file(scope, name);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
       throw Error(systemError("cannot remove", path));
-    ::unlink((path + ".tmp").c_str());
+    // Temporary files that a crash left behind.
+    const std::string stem = std::filesystem::path(path).filename().string() + ".tmp.";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder(scope), ec))
+      if (entry.path().filename().string().starts_with(stem)) std::filesystem::remove(entry.path(), ec);
     syncFolder(folder(scope));
   }
 
-  void quarantine(const std::string& scope, const std::string& name) override {
+  bool quarantine(const std::string& scope, const std::string& name) override {
     std::string path = file(scope, name);
-    ::rename(path.c_str(), (path + ".damaged").c_str());
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    // Newest first: shift the older copies down, dropping the oldest.
+    auto copy = [&](int k) { return path + ".damaged." + std::to_string(k); };
+    std::error_code ec;
+    std::filesystem::remove_all(copy(kMaxDamagedCopies), ec);
+    for (int k = kMaxDamagedCopies - 1; k >= 1; --k) ::rename(copy(k).c_str(), copy(k + 1).c_str());
+    // rename moves a link or a folder itself, never what it points to.
+    if (::rename(path.c_str(), copy(1).c_str()) != 0) return false;
+    syncFolder(folder(scope));
+    return true;
   }
 
  private:

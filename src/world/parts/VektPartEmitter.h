@@ -47,6 +47,7 @@ class VektPartEmitter : public VektPart {
   size_t getParticleCount() const { return particles.size(); }
   size_t getPooledParticleCount() const { return deadParticles.size(); }
   const std::vector<std::shared_ptr<VektPartWorldObject>>& getParticles() const { return particles; }
+  const std::vector<std::shared_ptr<VektPartWorldObject>>& getPooledParticles() const { return deadParticles; }
 
  private:
   void updateEmit(VektPartList& partList);

@@ -1,4 +1,4 @@
-#include "runtime/backend/png_file.h"
+#include "runtime/png_file.h"
 
 #include <gtest/gtest.h>
 

@@ -98,6 +98,26 @@ TEST(EventDispatch, ListenersChangedDuringDispatch) {
   second.remove();  // twice is harmless
 }
 
+// A scoped listener goes with its owner, and a new one assigned in its place
+// replaces the old.
+TEST(EventDispatch, AScopedListenerGoesWithItsOwner) {
+  auto target = Sprite::create();
+  int heard = 0;
+  {
+    ScopedListener first = target->addEventListener("ping", [&](Event&) { heard += 1; });
+    first = target->addEventListener("ping", [&](Event&) { heard += 10; });
+    Event e("ping");
+    target->dispatchEvent(e);
+    EXPECT_EQ(heard, 10);
+    ScopedListener moved = std::move(first);
+    EXPECT_FALSE(first.active());
+    EXPECT_TRUE(moved.active());
+  }
+  Event e("ping");
+  target->dispatchEvent(e);
+  EXPECT_EQ(heard, 10);
+}
+
 TEST(EventDispatch, EnterFrameReachesObjectsOffStageInOrder) {
   auto stage = Stage::create(100, 100);
   auto onStage = Sprite::create();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "runtime/display/keyboard.h"
 #include "runtime/display/render.h"
 #include "runtime/display/sprite.h"
@@ -112,4 +114,31 @@ TEST(Text, InputFieldTakesFocusAndEdits) {
   stage->setFocus(field);
   stage->removeChild(field);
   EXPECT_EQ(stage->focus(), nullptr);
+}
+
+// Sizes and scales far outside anything on a screen: nothing may be
+// converted past the range of a whole number (the sanitizer build traps
+// such a conversion), and nothing is drawn that cannot be.
+TEST(Text, HugeSizesAndScalesDrawNothingWrong) {
+  struct Case {
+    double width, height, fontSize, scale;
+  } cases[] = {
+      {3e9, 40, 12, 1},
+      {100, 3e9, 12, 1},
+      {100, 40, 12, 1e12},
+      {100, 40, 1e12, 1},
+      {100, 40, std::numeric_limits<double>::quiet_NaN(), 1},
+      {100, 40, 1e300, 1e-300},
+  };
+  for (const auto& c : cases) {
+    auto t = TextField::create();
+    t->setDefaultTextFormat(TextFormat("Calibri", c.fontSize, 0x000000));
+    t->setWidth(c.width);
+    t->setHeight(c.height);
+    t->setText("Level 1");
+    (void)t->textWidth();
+    PixelBuffer out(64, 32, true);
+    renderDisplayObject(*t, out, Matrix(c.scale, 0, 0, c.scale, 0, 0));
+    SUCCEED();
+  }
 }

@@ -4,6 +4,7 @@
 #include "runtime/display/registry.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/text_field.h"
+#include "runtime/trace.h"
 
 using namespace rt;
 
@@ -103,7 +104,16 @@ TEST(Registry, ClassesResourcesAndObjectsByName) {
   auto b = r.createAs<MovieClip>("MC_Tutorial");
   ASSERT_TRUE(a && b);
   EXPECT_NE(a, b);  // a new instance each time
-  EXPECT_EQ(r.create("MC_Missing"), nullptr);
+  {
+    TraceCapture trace;
+    EXPECT_TRUE(r.hasClass("MC_Tutorial"));
+    EXPECT_FALSE(r.hasClass("MC_Missing"));  // asking is quiet
+    EXPECT_TRUE(trace.lines().empty());
+    EXPECT_EQ(r.create("MC_Missing"), nullptr);
+    ASSERT_EQ(trace.lines().size(), 1u);  // a lookup that finds nothing says which name
+    EXPECT_NE(trace.lines()[0].find("warning"), std::string::npos);
+    EXPECT_NE(trace.lines()[0].find("\"MC_Missing\""), std::string::npos);
+  }
 
   const unsigned char data[] = {1, 2, 3};
   r.registerBytes("Embed_Level0Parts_Data", data, sizeof data);

@@ -64,6 +64,58 @@ TEST_F(SoundTest, LoopsRestartAtTheStartOffsetAndCompleteOnce) {
   EXPECT_EQ(completions, 1);
 }
 
+// Sample i of the sound is i + 1, so the output names the frame it came from.
+std::shared_ptr<rt::Sound> counting(size_t frames) {
+  std::vector<int16_t> v(frames);
+  for (size_t i = 0; i < frames; ++i) v[i] = static_cast<int16_t>(i + 1);
+  return rt::Sound::fromPcm16(std::move(v), 1, 44100);
+}
+
+TEST_F(SoundTest, RepeatsStartAtTheirOwnOffsetWithoutAGapAndReportEachOnTheFrameLoop) {
+  rt::Mixer mixer;
+  auto ch = mixer.play(counting(1000), 10, 3, {}, 0);  // from frame 441, then twice from 0
+  std::vector<std::string> events;
+  ch->setOnRepeat([&] { events.push_back("repeat"); });
+  ch->setOnComplete([&] { events.push_back("complete"); });
+  std::vector<float> out(2 * 2600);
+  mixer.mix(out.data(), 2600, 44100);
+  std::vector<int> frames;
+  for (size_t i = 0; i < 2600; ++i) frames.push_back(static_cast<int>(std::lround(out[2 * i] * 32768)) - 1);
+  EXPECT_EQ(frames[0], 441);
+  EXPECT_EQ(frames[558], 999);
+  EXPECT_EQ(frames[559], 0);  // the very next output frame
+  EXPECT_EQ(frames[1559], 0);
+  EXPECT_EQ(frames[2558], 999);
+  EXPECT_EQ(frames[2559], -1);  // silence after the third play
+  EXPECT_TRUE(events.empty());  // never on the audio side
+  mixer.dispatchEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"repeat", "repeat", "complete"}));
+}
+
+TEST_F(SoundTest, AStoppedChannelReportsNoRepeatStillPending) {
+  rt::Mixer mixer;
+  auto ch = mixer.play(counting(100), 0, 5);
+  int repeats = 0;
+  ch->setOnRepeat([&] { ++repeats; });
+  std::vector<float> out(2 * 250);
+  mixer.mix(out.data(), 250, 44100);
+  ch->stop();
+  mixer.dispatchEvents();
+  EXPECT_EQ(repeats, 0);
+}
+
+TEST_F(SoundTest, OggVorbisThatDoesNotDecodeIsRefused) {
+  const uint8_t garbage[] = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 1, 2, 3, 4};
+  for (size_t size : {size_t{0}, size_t{4}, sizeof garbage}) {
+    try {
+      rt::Sound::fromOggVorbis(garbage, size);
+      ADD_FAILURE() << size;
+    } catch (const rt::Error& e) {
+      EXPECT_STREQ(e.what(), "sound: not an Ogg Vorbis stream");
+    }
+  }
+}
+
 TEST_F(SoundTest, LoopCountsZeroAndOnePlayOnce) {
   for (int loops : {0, 1, -5}) {
     rt::Mixer mixer;

@@ -102,11 +102,11 @@ TEST(RecordStoreFiles, QuarantineSetsTheRecordAside) {
   TempFolder dir;
   auto store = rt::makeFileRecordStore(dir.path().string());
   store->save("/", "Save", bytes("junk"));
-  store->quarantine("/", "Save");
+  EXPECT_TRUE(store->quarantine("/", "Save"));
   EXPECT_FALSE(store->load("/", "Save").has_value());
   bool kept = false;
   for (const auto& e : fs::recursive_directory_iterator(dir.path()))
-    kept |= e.path().string().ends_with(".damaged");
+    kept |= e.path().string().ends_with(".damaged.1");
   EXPECT_TRUE(kept);
 }
 

@@ -1,10 +1,11 @@
-#include "runtime/backend/png_file.h"
+#include "runtime/png_file.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include <stb/stb_image_write.h>
+
+#include "runtime/pixel_buffer.h"
 
 namespace rt {
 
@@ -17,20 +18,19 @@ bool writePng(const std::string& path, const FrameView& view) {
   for (int y = 0; y < view.height; ++y) {
     const std::uint32_t* row = view.pixels + static_cast<std::ptrdiff_t>(y) * view.stride;
     for (int x = 0; x < view.width; ++x) {
-      const std::uint32_t p = row[x];
-      const std::uint32_t a = p >> 24;
-      std::uint32_t channels[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
-      for (std::uint32_t& c : channels) {
-        // Undo the premultiplication, rounding to nearest.
-        c = a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
-      }
-      *out++ = static_cast<std::uint8_t>(channels[0]);
-      *out++ = static_cast<std::uint8_t>(channels[1]);
-      *out++ = static_cast<std::uint8_t>(channels[2]);
-      *out++ = static_cast<std::uint8_t>(a);
+      const std::uint32_t p = unpremultiply(row[x]);
+      *out++ = static_cast<std::uint8_t>(p >> 16);
+      *out++ = static_cast<std::uint8_t>(p >> 8);
+      *out++ = static_cast<std::uint8_t>(p);
+      *out++ = static_cast<std::uint8_t>(p >> 24);
     }
   }
   return stbi_write_png(path.c_str(), view.width, view.height, 4, rgba.data(), view.width * 4) != 0;
+}
+
+bool writePng(const std::string& path, const PixelBuffer& buffer) {
+  if (buffer.isDisposed()) return false;
+  return writePng(path, FrameView{buffer.row(0), buffer.width(), buffer.height(), buffer.stride()});
 }
 
 }  // namespace rt

@@ -1,0 +1,110 @@
+// The built-in sounds as a player hears them: decoded from the program's own
+// data, checked for clipping, offset, silence, level and the music's seam.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "content/embedded_content.h"
+#include "game/sound/EffectTable.h"
+#include "game/sound/EmbedSounds.h"
+#include "sound_tap.h"
+
+namespace {
+
+double dB(double level) { return 20 * std::log10(level); }
+
+// The loudest 50 ms, as RMS: the level of a short effect as it is heard.
+double loudness(std::span<const float> s) {
+  const size_t window = SoundTap::kRate / 20, hop = window / 10;
+  double best = 0;
+  for (size_t start = 0; start + window <= s.size(); start += hop) best = std::max(best, rms(s.subspan(start, window)));
+  return best;
+}
+
+double mean(std::span<const float> s) {
+  double sum = 0;
+  for (float v : s) sum += v;
+  return sum / static_cast<double>(s.size());
+}
+
+double peak(std::span<const float> s) {
+  double p = 0;
+  for (float v : s) p = std::max(p, static_cast<double>(std::fabs(v)));
+  return p;
+}
+
+// The sample where the players start an effect: 51 ms in.
+constexpr size_t kStartSample = 51 * SoundTap::kRate / 1000;
+
+TEST(BuiltInSounds, EveryEffectIsCleanAudibleAndSilentWhereThePlayerCutsIt) {
+  auto table = EmbedSounds::table();
+  ASSERT_EQ(table->members.size(), 15u);
+  for (const auto& e : kEffectTable) {
+    const std::string name = "Sound_" + std::string(e.name);
+    ASSERT_TRUE(table->members.count(name)) << name;
+    EXPECT_EQ(table->VOLUME.at(name), e.baseVolume) << name;
+    auto sound = table->members.at(name)->create();
+    ASSERT_TRUE(sound) << name;
+    const auto s = channelOf(*sound);
+    ASSERT_GT(s.size(), kStartSample) << name;
+    const std::span<const float> all(s);
+    EXPECT_LT(peak(all), 0.95) << name << ": clips";
+    EXPECT_LT(std::fabs(mean(all)), 0.001) << name << ": DC offset";
+    EXPECT_GT(dB(loudness(all) * e.baseVolume), -40) << name << ": hardly heard";
+    EXPECT_LT(dB(peak(all.first(kStartSample)) * e.baseVolume), -50) << name << ": the start cuts into it";
+  }
+}
+
+TEST(BuiltInSounds, EffectsSoundEquallyLoudAtTheirBaseVolumes) {
+  auto table = EmbedSounds::table();
+  std::map<std::string, double> level;
+  for (const auto& e : kEffectTable) {
+    const std::string name = "Sound_" + std::string(e.name);
+    const auto s = channelOf(*table->members.at(name)->create());
+    level[name] = dB(loudness(s) * e.baseVolume);
+  }
+  const auto [quietest, loudest] =
+      std::minmax_element(level.begin(), level.end(), [](auto& a, auto& b) { return a.second < b.second; });
+  EXPECT_LE(loudest->second - quietest->second, 6.0) << loudest->first << " against " << quietest->first;
+}
+
+TEST(BuiltInSounds, EffectsDifferFromOneAnother) {
+  // Each its own sound: no two share a length and a loudest moment.
+  auto table = EmbedSounds::table();
+  std::map<std::pair<size_t, size_t>, std::string> seen;
+  for (const auto& e : kEffectTable) {
+    const std::string name = "Sound_" + std::string(e.name);
+    const auto s = channelOf(*table->members.at(name)->create());
+    const size_t loudestAt = static_cast<size_t>(
+        std::max_element(s.begin(), s.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }) - s.begin());
+    const auto key = std::make_pair(s.size() / 441, loudestAt / 441);  // in 10 ms steps
+    EXPECT_TRUE(seen.emplace(key, name).second) << name << " is like " << seen[key];
+  }
+}
+
+TEST(BuiltInSounds, TheMusicIsOneCalmLoopWithoutASeam) {
+  auto music = EmbedSounds::Music_Lax().create();
+  ASSERT_TRUE(music);
+  EXPECT_EQ(music->channels(), 2);
+  EXPECT_GE(music->lengthMs(), 30000);
+  EXPECT_LE(music->lengthMs(), 90000);
+  for (int channel : {0, 1}) {
+    const auto s = channelOf(*music, channel);
+    const std::span<const float> all(s);
+    EXPECT_LT(peak(all), 0.95) << channel;
+    EXPECT_LT(std::fabs(mean(all)), 0.001) << channel;
+    // The last sample leads into the first as any sample into the next.
+    EXPECT_LE(std::fabs(s.front() - s.back()), largestStep(all)) << channel;
+    // Calm: no moment much louder than the whole.
+    EXPECT_LT(loudness(all) / rms(all), 2.5) << channel;
+  }
+}
+
+TEST(BuiltInSounds, AllSoundDataStaysUnderOneAndAHalfMegabytes) {
+  size_t total = 0;
+  for (const auto& f : content::embeddedSounds()) total += f.size;
+  EXPECT_EQ(content::embeddedSounds().size(), 16u);
+  EXPECT_LT(total, 1'500'000u);
+}
+
+}  // namespace
