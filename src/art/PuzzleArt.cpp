@@ -168,46 +168,6 @@ std::shared_ptr<rt::DisplayObject> makeConnection() {
   return clip;
 }
 
-// ---- Tutorial hint ----------------------------------------------------------
-
-// A fingertip that presses, drags a short way to the right and lifts, with a
-// ring where it presses; the loop starts and ends at rest.
-std::shared_ptr<rt::DisplayObject> makeTutorial() {
-  auto clip = rt::MovieClip::create();
-  clip->setTotalFrames(kTutorialFrames);
-
-  auto ring = rt::Shape::create();
-  ring->graphics().lineStyle(4, 0xFFFFFF, 0.9);
-  ring->graphics().drawCircle(0, 0, 26);
-  clip->placeOnFrames(ring, 1, kTutorialFrames);
-
-  auto tip = rt::Shape::create();
-  auto& g = tip->graphics();
-  g.lineStyle(3, 0x1F3B4D);
-  g.beginFill(0xFFFFFF, 0.95);
-  g.drawRoundRect(-13, -4, 26, 56, 24);
-  g.endFill();
-  g.lineStyle();
-  g.beginFill(0xE07A3F);
-  g.drawCircle(0, 0, 7);
-  g.endFill();
-  clip->placeOnFrames(tip, 1, kTutorialFrames);
-
-  constexpr double kDrag = 90;
-  for (int f = 1; f <= kTutorialFrames; ++f) {
-    const double t = double(f - 1) / (kTutorialFrames - 1);
-    // 0..0.2 press, 0.2..0.7 drag, 0.7..1 lift and return.
-    const double along = t < 0.2 ? 0 : t < 0.7 ? (t - 0.2) / 0.5 : 1 - (t - 0.7) / 0.3;
-    const double eased = 0.5 - 0.5 * std::cos(std::numbers::pi * along);
-    const bool down = t >= 0.15 && t < 0.72;
-    const double lift = down ? 0 : 12;
-    clip->setPose(*tip, f, rt::Matrix::translation(kDrag * eased, lift), 1);
-    const double pulse = down ? 1 : 0.6 + 0.4 * std::sin(std::numbers::pi * t * 4);
-    clip->setPose(*ring, f, rt::Matrix(pulse, 0, 0, pulse, kDrag * eased, 0), down ? 0.9 : 0.35);
-  }
-  return clip;
-}
-
 }  // namespace
 
 void registerPuzzleArt(rt::Registry& registry) {
@@ -219,7 +179,6 @@ void registerPuzzleArt(rt::Registry& registry) {
     return rt::Bitmap::create(*wood, rt::PixelSnapping::Auto, true);
   });
   registry.registerClass("MC_Connection", makeConnection);
-  registry.registerClass("MC_Tutorial", makeTutorial);
 }
 
 }  // namespace art
