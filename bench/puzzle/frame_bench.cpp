@@ -113,3 +113,21 @@ void BM_GameStepWhileDragging(benchmark::State& state) {
 BENCHMARK(BM_GameStepWhileDragging)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The same frame with nothing moving: what a frame costs that redraws nothing new.
+void BM_FrameAtRest(benchmark::State& state) {
+  DragSetup s;
+  if (!s.start()) return state.SkipWithError("the part could not be pressed");
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const double seconds = timed([&] { s.run.step(); });
+    state.SetIterationTime(seconds);
+    frames.push_back(seconds * 1000);
+  }
+  report(state, frames, s);
+}
+BENCHMARK(BM_FrameAtRest)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
