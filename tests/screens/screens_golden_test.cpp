@@ -37,9 +37,6 @@ TEST_P(ScreensGolden, StartGameplayPopUpsAndLevelSelect) {
 
   shoot("start");
   p.clickOn(*m.playButton);
-  // The screens alone, after the level has shown its scene: the play
-  // field's pictures have golden pictures of their own.
-  p.s.game()->getPhysicsContainer()->setVisible(false);
   // The tutorial stands still in the middle of its drag.
   p.step(45);
   m.tutorialAnimation->gotoAndStop(54);
