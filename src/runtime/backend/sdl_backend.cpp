@@ -338,6 +338,9 @@ void SdlBackend::handle(const SDL_Event& event) {
         hasFocus_ = false;
         client_.focus(false);
       }
+      // The window lost what it showed: the next frame is shown in full.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        exposed_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -397,7 +400,8 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
 
 void SdlBackend::present(const FrameView& view) {
   if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) return;
-  if (texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height) {
+  const bool fresh = texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height;
+  if (fresh) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  view.width, view.height);
@@ -411,7 +415,18 @@ void SdlBackend::present(const FrameView& view) {
     textureHeight_ = view.height;
     SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
   }
-  SDL_UpdateTexture(texture_, nullptr, view.pixels, view.stride * static_cast<int>(sizeof(std::uint32_t)));
+  const int pitch = view.stride * static_cast<int>(sizeof(std::uint32_t));
+  if (fresh || !view.changed) {
+    SDL_UpdateTexture(texture_, nullptr, view.pixels, pitch);
+  } else {
+    // A frame that kept every pixel leaves the window as it is.
+    if (view.changed->empty() && !exposed_) return;
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(texture_, &area, view.pixels + size_t(r.y) * size_t(view.stride) + size_t(r.x), pitch);
+    }
+  }
+  exposed_ = false;
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
