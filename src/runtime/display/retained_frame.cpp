@@ -11,15 +11,16 @@
 
 namespace rt {
 
-RetainedFrame::RetainedFrame() : check_(checkRequested()) {}
+RetainedFrame::RetainedFrame()
+    : check_(requested("MORVANIS_RENDER_CHECK")), fullRedraw_(requested("MORVANIS_RENDER_FULL")) {}
 
-bool RetainedFrame::checkRequested() {
-  const char* v = std::getenv("MORVANIS_RENDER_CHECK");
+bool RetainedFrame::requested(const char* variable) {
+  const char* v = std::getenv(variable);
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
 void RetainedFrame::render(const Stage& stage, PixelBuffer& framebuffer) {
-  if (framebuffer.id() != targetId_ || framebuffer.version() != targetVersion_) tracker_.reset();
+  if (fullRedraw_ || framebuffer.id() != targetId_ || framebuffer.version() != targetVersion_) tracker_.reset();
   changed_ = tracker_.update(stage);
   renderStageRegions(stage, framebuffer, changed_, &tracker_);
   targetId_ = framebuffer.id();

@@ -5,6 +5,9 @@
 // setCheck) every frame is also drawn in full and compared; a single pixel
 // of difference is a damage bug, reported with where it is, and the program
 // stops, so that tests cannot pass over stale pixels.
+//
+// MORVANIS_RENDER_FULL=1 (or setFullRedraw) redraws every frame in full: the
+// fallback, and the yardstick of the benchmarks.
 #pragma once
 
 #include <memory>
@@ -27,8 +30,10 @@ class RetainedFrame {
 
   void setCheck(bool on) { check_ = on; }
   bool check() const { return check_; }
-  // Whether the environment asks for the check.
-  static bool checkRequested();
+  void setFullRedraw(bool on) { fullRedraw_ = on; }
+
+  // Whether the environment variable is set to something other than 0.
+  static bool requested(const char* variable);
 
  private:
   void compareWithFullRender(const Stage& stage, const PixelBuffer& framebuffer);
@@ -37,6 +42,7 @@ class RetainedFrame {
   std::vector<PixelRect> changed_;
   uint64_t targetId_ = 0, targetVersion_ = 0;
   bool check_;
+  bool fullRedraw_;
   std::unique_ptr<PixelBuffer> full_;
   long frames_ = 0;
 };
