@@ -416,21 +416,40 @@ void SdlBackend::present(const FrameView& view) {
     SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
   }
   const int pitch = view.stride * static_cast<int>(sizeof(std::uint32_t));
-  if (fresh || !view.changed) {
+  const bool whole = fresh || !view.changed || exposed_;
+  if (whole) {
     SDL_UpdateTexture(texture_, nullptr, view.pixels, pitch);
   } else {
     // A frame that kept every pixel leaves the window as it is.
-    if (view.changed->empty() && !exposed_) return;
+    if (view.changed->empty()) return;
     for (const PixelRect& r : *view.changed) {
       const SDL_Rect area{r.x, r.y, r.width, r.height};
       SDL_UpdateTexture(texture_, &area, view.pixels + size_t(r.y) * size_t(view.stride) + size_t(r.x), pitch);
     }
   }
   exposed_ = false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  if (!whole && keepsWindowPixels()) {
+    // The window still shows the last frame: copy only what changed.
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_RenderCopy(renderer_, texture_, &area, &area);
+    }
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
+}
+
+// The software renderer draws straight into the window's own pixels, which
+// keep the last frame; a GPU's back buffer is undefined after a present. A
+// scaled window would blend the edges of partial copies.
+bool SdlBackend::keepsWindowPixels() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return false;
+  int w = 0, h = 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == textureWidth_ && h == textureHeight_;
 }
 
 void SdlBackend::injectMouse(PointerKind kind, int x, int y) {

@@ -94,6 +94,7 @@ class SdlBackend final : public Host {
   void handleTouch(const SDL_TouchFingerEvent& finger);
   void deliverDownload();
   void present(const FrameView& view);
+  bool keepsWindowPixels() const;
   void openAudio();
   static void audioCallback(void* self, Uint8* stream, int length);
 #ifdef __EMSCRIPTEN__
