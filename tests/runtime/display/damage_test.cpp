@@ -173,6 +173,25 @@ TEST(Damage, SomeoneElseWritingTheFrameGetsItRedrawnInFull) {
   EXPECT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "");
 }
 
+TEST(Damage, ARegionCutThroughTurnedAndSmoothedPicturesGetsTheirFullPixels) {
+  Scene s;
+  s.holder->setScale(2.3);
+  s.filled->setRotation(33);
+  s.filled->setScale(1.37);
+  s.stage->setX(0.37);
+  PixelBuffer full(240, 160, false, 0xFF000000u);
+  renderStage(*s.stage, full);
+  for (const PixelRect& cut : {PixelRect{97, 41, 13, 29}, PixelRect{0, 103, 37, 11}, PixelRect{31, 0, 1, 160}}) {
+    PixelBuffer part(240, 160, false, 0xFF000000u);
+    renderStage(*s.stage, part);
+    part.fillRect(cut, 0xFFFF00FF);
+    renderStageRegions(*s.stage, part, {cut});
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 240; ++x)
+        ASSERT_EQ(std::as_const(part).row(y)[x], full.row(y)[x]) << x << ", " << y;
+  }
+}
+
 TEST(Damage, RectanglesThatCoverMostOfTheAreaBecomeTheWholeArea) {
   const PixelRect whole{0, 0, 100, 100};
   struct Case {
