@@ -338,6 +338,9 @@ void SdlBackend::handle(const SDL_Event& event) {
         hasFocus_ = false;
         client_.focus(false);
       }
+      // The window lost what it showed: the next frame is shown in full.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        exposed_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -397,7 +400,8 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
 
 void SdlBackend::present(const FrameView& view) {
   if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) return;
-  if (texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height) {
+  const bool fresh = texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height;
+  if (fresh) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  view.width, view.height);
@@ -411,11 +415,41 @@ void SdlBackend::present(const FrameView& view) {
     textureHeight_ = view.height;
     SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
   }
-  SDL_UpdateTexture(texture_, nullptr, view.pixels, view.stride * static_cast<int>(sizeof(std::uint32_t)));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const int pitch = view.stride * static_cast<int>(sizeof(std::uint32_t));
+  const bool whole = fresh || !view.changed || exposed_;
+  if (whole) {
+    SDL_UpdateTexture(texture_, nullptr, view.pixels, pitch);
+  } else {
+    // A frame that kept every pixel leaves the window as it is.
+    if (view.changed->empty()) return;
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(texture_, &area, view.pixels + size_t(r.y) * size_t(view.stride) + size_t(r.x), pitch);
+    }
+  }
+  exposed_ = false;
+  if (!whole && keepsWindowPixels()) {
+    // The window still shows the last frame: copy only what changed.
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_RenderCopy(renderer_, texture_, &area, &area);
+    }
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
+}
+
+// The software renderer draws straight into the window's own pixels, which
+// keep the last frame; a GPU's back buffer is undefined after a present. A
+// scaled window would blend the edges of partial copies.
+bool SdlBackend::keepsWindowPixels() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return false;
+  int w = 0, h = 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == textureWidth_ && h == textureHeight_;
 }
 
 void SdlBackend::injectMouse(PointerKind kind, int x, int y) {

@@ -94,6 +94,7 @@ class SdlBackend final : public Host {
   void handleTouch(const SDL_TouchFingerEvent& finger);
   void deliverDownload();
   void present(const FrameView& view);
+  bool keepsWindowPixels() const;
   void openAudio();
   static void audioCallback(void* self, Uint8* stream, int length);
 #ifdef __EMSCRIPTEN__
@@ -107,6 +108,8 @@ class SdlBackend final : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  // The window must be drawn again even if no pixel of the frame changed.
+  bool exposed_ = true;
   // System cursors, made on first use.
   SDL_Cursor* arrowCursor_ = nullptr;
   SDL_Cursor* handCursor_ = nullptr;
