@@ -87,6 +87,22 @@ TEST(FrameOrder, TheSpaceStepsBeforeTheBodyPassWhichRunsWhileFrozen) {
   EXPECT_EQ(body->position(), rt::Point(100, 100));
 }
 
+TEST(FrameOrder, GraphicsDrawWhereThisFramesStepLeftTheirBodies) {
+  WorldFixture f({record("PartCircle", "ball", 100, 100, sd({{"bodyType", "DYNAMIC"}}), {{0, 0}, {10, 0}}),
+                  record("PartGraphic", "look", 100, 100,
+                         sd({{"subtype", "placeholder_square"}, {"cuid", Value::array({"ball"})}}))});
+  f.world->enable();
+  f.world->loadLevel("level", 0, false);
+  ASSERT_EQ(f.parts().getGList().size(), 1u);
+  const auto& body = f.parts().getBList().front()->getBody();
+  const auto holder = f.parts().getGList().front()->getHolderSprite();
+  ASSERT_TRUE(holder);
+  for (int i = 0; i < 10; ++i) f.world->update();
+  ASSERT_GT(body->position().y, 101);
+  EXPECT_NEAR(holder->y(), body->position().y, 1e-9);
+  EXPECT_NEAR(holder->x(), body->position().x, 1e-9);
+}
+
 // Two boxes of a world object pinned together at (20, 0), placed at
 // (100, 100) turned by 90 degrees.
 std::vector<Value> hingeObject() {

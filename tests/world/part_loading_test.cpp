@@ -220,3 +220,50 @@ TEST(PartLoading, TheHostFilterSkipsRecordsWithTheirContents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PartLoading, AShapeRecordOfABodyAlreadyLoadedIsKeptOrReplacedByItsModifyId) {
+  Value first = record("PartPoly", "S", 0, 0, sd({{"bodyType", "DYNAMIC"}}), square(10));
+  Value same = record("PartPoly", "S", 0, 0, sd({{"bodyType", "DYNAMIC"}}), square(10));
+  Value changed = record("PartPoly", "S", 0, 0, sd({{"bodyType", "DYNAMIC"}}), square(20));
+  changed.set("MID", "other");
+  for (const auto& [second, side] : std::vector<std::pair<Value, double>>{{same, 20}, {changed, 40}}) {
+    WorldFixture f({first, second});
+    f.world->loadLevel("level", 0, false);
+    ASSERT_EQ(f.parts().getBList().size(), 1u);
+    auto& shapes = f.parts().getBList().front()->getPartList();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(f.parts().getBList().front()->getBody()->bounds().width(), side, 1e-6);
+  }
+}
+
+TEST(PartLoading, PathsReachIntoNestedInstancesFromTheMainLists) {
+  WorldFixture f(mixedLevel(), mixedWorldObjects());
+  f.world->loadLevel("level", 0, false);
+  VektPartList& list = f.parts();
+  const auto found = list.findPartByIDListRecursive({"L1", "L2", "wg"}, list.getBList(), list.getGLList());
+  EXPECT_EQ(found, list.getGList().back());
+  EXPECT_EQ(list.findPartByIDListRecursive({"P"}, list.getBList(), list.getGLList()), list.getBList()[1]);
+  // Any instance may start a path, nested ones too; each id names a direct child.
+  EXPECT_EQ(list.findPartByIDListRecursive({"L2", "wg"}, list.getBList(), list.getGLList()), found);
+  EXPECT_EQ(list.findPartByIDListRecursive({"L1", "wg"}, list.getBList(), list.getGLList()), nullptr);
+}
+
+TEST(PartFrames, RebuiltMaterialsReachTheBodiesInTheNextFrame) {
+  WorldFixture f({record("PartPoly", "R", 0, 0, sd({{"bodyType", "DYNAMIC"}, {"materialName", "rubber"}}), square(10))});
+  f.world->enable();
+  f.world->loadLevel("level", 0, false);
+  const auto& shape = f.parts().getBList().front()->getPartList().front().shapeList.front();
+  const auto loaded = f.world->getMaterialMirror().getVektMaterialByName("rubber");
+  EXPECT_EQ(shape->material(), loaded);
+  // A save that adds a material rebuilds the mirror: new objects for all.
+  f.gsf->getMaterialList()->createNewMaterial("extra");
+  f.gsf->getMaterialList()->setSaved();
+  f.world->update();
+  const auto rebuilt = f.world->getMaterialMirror().getVektMaterialByName("rubber");
+  EXPECT_NE(rebuilt, loaded);
+  EXPECT_EQ(shape->material(), rebuilt);
+}
+
+}  // namespace
