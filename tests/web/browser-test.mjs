@@ -345,7 +345,9 @@ async function checkPackage({ page, canvas, log, shot, waitFor }) {
   const arrivedShare = () => (programBytes + bytesSent) / (programBytes + size);
   while (!packageDone) {
     const p = await shot();
-    if (playButton(p)) early = true;
+    // Early only if the package was still partial when the picture was done:
+    // its last piece may go out while the picture is taken.
+    if (playButton(p) && !packageDone) early = true;
     const share = barShare(p);
     // The bar shows at most what had arrived when the picture was taken.
     if (share > arrivedShare() + 0.02) ahead = true;
