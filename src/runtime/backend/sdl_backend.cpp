@@ -41,6 +41,7 @@ class AudioLock {
 
 struct PendingDownload {
   std::mutex mutex;
+  std::optional<std::pair<double, int>> shown;
   std::uint64_t loaded = 0;
   std::uint64_t total = 0;
   bool progressChanged = false;
@@ -222,6 +223,12 @@ void SdlBackend::setCursor(CursorKind kind) {
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
+void SdlBackend::postLoadingShown(double share, int framesAtTarget) {
+  PendingDownload& pending = pendingDownload();
+  std::lock_guard lock(pending.mutex);
+  pending.shown = std::make_pair(share, framesAtTarget);
+}
+
 void SdlBackend::postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
   PendingDownload& pending = pendingDownload();
   std::lock_guard lock(pending.mutex);
@@ -248,14 +255,17 @@ void SdlBackend::deliverDownload() {
   bool progress = false;
   std::optional<std::vector<std::uint8_t>> bytes;
   std::optional<std::string> failure;
+  std::optional<std::pair<double, int>> shown;
   {
     std::lock_guard lock(pending.mutex);
+    shown.swap(pending.shown);
     progress = std::exchange(pending.progressChanged, false);
     loaded = pending.loaded;
     total = pending.total;
     bytes.swap(pending.bytes);
     failure.swap(pending.failure);
   }
+  if (shown) client_.loadingShown(shown->first, shown->second);
   if (progress) client_.downloadProgress(loaded, total);
   if (bytes) client_.dataArrived(bytes->data(), bytes->size());
   if (failure) client_.downloadFailed(*failure);
@@ -299,6 +309,9 @@ void SdlBackend::browserTick(void* self) {
   backend->nextBrowserFrame_ += interval;
   if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
   backend->runFrame();
+  // The page's own loading picture covers the canvas until the program's
+  // first frame is on it.
+  if (backend->framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
 }
 #endif
 
@@ -513,8 +526,15 @@ void SdlBackend::injectQuit() {
 }  // namespace rt
 
 #ifdef __EMSCRIPTEN__
-// Called by the page's loader (web/index.html) as the data package downloads.
+// Called by the page's loader (web/index.html) as the program and its data
+// package download.
 extern "C" {
+// The page's loading bar when the program starts: its share and the frames
+// it counted at the downloaded share.
+EMSCRIPTEN_KEEPALIVE void morvanis_loading_shown(double share, int framesAtTarget) {
+  rt::SdlBackend::postLoadingShown(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0,
+                                   std::max(0, framesAtTarget));
+}
 EMSCRIPTEN_KEEPALIVE void morvanis_download_progress(double bytesLoaded, double bytesTotal) {
   // Counts come from script as doubles: keep them in range before converting.
   auto count = [](double v) { return static_cast<std::uint64_t>(std::clamp(v, 0.0, 9.0e15)); };

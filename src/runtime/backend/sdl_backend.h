@@ -56,8 +56,10 @@ class SdlBackend final : public Host {
 
   // The page's loader reports the data package here (any thread of the
   // program's own, before or after the backend exists); the next frame hands
-  // it to the client. Progress is delivered when it changed, the bytes and
-  // a failure once each, in that order.
+  // it to the client. What the page's loading picture showed comes first,
+  // then progress when it changed, the bytes and a failure once each, in
+  // that order.
+  static void postLoadingShown(double share, int framesAtTarget);
   static void postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal);
   static void postData(std::vector<std::uint8_t> bytes);
   static void postDownloadFailure(std::string reason);
