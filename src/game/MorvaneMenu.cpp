@@ -9,6 +9,7 @@
 #include "game/MorvaneGame.h"
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
+#include "game/debug/DynamicMenu.h"
 #include "game/OsvarWrapper.h"
 #include "game/PondraWrapper.h"
 #include "game/TallyoWrapper.h"
@@ -63,6 +64,7 @@ MorvaneMenu::MorvaneMenu(std::shared_ptr<rt::Sprite> containerUnder_, std::share
   assets = ZMGame.GSF->assets;
   init();
   TallyoWrapper::onMainMenu();
+  initGameplaydebug();
 }
 
 // The layers belong to the controller and may outlive the menu: nothing
@@ -71,6 +73,8 @@ MorvaneMenu::~MorvaneMenu() {
   underPresses.remove();
   overPresses.remove();
   swipeListener.remove();
+  gameplayDM.reset();
+  if (gameplayActivateButton) gameplayActivateButton->removeFromParent();
   forceHideAll();
   safeRemove(gameEndContainer);
   safeRemove(containerOverOverlay);
