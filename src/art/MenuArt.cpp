@@ -501,20 +501,22 @@ std::shared_ptr<rt::DisplayObject> mainScene(double halfWidth) {
   g.endFill();
   for (const auto& s : kStars) star(g, s[0] * halfWidth, s[1] * 320, s[2], kSand);
 
+  // The moon keeps clear of the corners, where the switches sit, and of the
+  // title at the top.
   auto moon = rt::Shape::create();
-  for (double r : {96.0, 80.0, 66.0}) {
+  for (double r : {74.0, 62.0, 53.0}) {
     moon->graphics().beginFill(kPaper, 0.07);
     moon->graphics().drawCircle(0, 0, r);
     moon->graphics().endFill();
   }
   moon->graphics().beginFill(kPaper);
-  moon->graphics().drawCircle(0, 0, 54);
+  moon->graphics().drawCircle(0, 0, 44);
   moon->graphics().endFill();
   moon->graphics().beginFill(kPaperShade);
-  moon->graphics().drawCircle(14, 10, 12);
-  moon->graphics().drawCircle(-18, -16, 7);
+  moon->graphics().drawCircle(11, 8, 10);
+  moon->graphics().drawCircle(-15, -13, 6);
   moon->graphics().endFill();
-  moon->setPosition(halfWidth - 150, -200);
+  moon->setPosition(-halfWidth + 90, -130);
   scene->addChild(moon);
 
   const double humps[3] = {2, 3, 4};

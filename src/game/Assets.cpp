@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -150,7 +151,11 @@ int32_t Assets::getRatioID(double r) {
 
 Assets::Assets(int32_t deviceResolutionX_, int32_t deviceResolutionY_)
     : deviceResolutionX(deviceResolutionX_), deviceResolutionY(deviceResolutionY_) {
-  const double deviceRatio = static_cast<double>(deviceResolutionX) / deviceResolutionY;
+  // No height: an infinite ratio, or none at all without a width either.
+  const double deviceRatio =
+      deviceResolutionY != 0 ? static_cast<double>(deviceResolutionX) / deviceResolutionY
+      : deviceResolutionX == 0 ? std::numeric_limits<double>::quiet_NaN()
+                               : std::copysign(std::numeric_limits<double>::infinity(), deviceResolutionX);
   ratioID = getRatioID(deviceRatio);
   usedResolutionX = deviceResolutionX;
   usedResolutionY = rt::toInt32(std::ceil(deviceResolutionX / ratios[ratioID]));

@@ -4,7 +4,6 @@
 
 #include "app/Global.h"
 #include "build_config.h"
-#include "codec/value.h"
 #include "game/Assets.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneSaves.h"
@@ -70,9 +69,6 @@ MorvaneMenu::MorvaneMenu(std::shared_ptr<rt::Sprite> containerUnder_, std::share
 // The layers belong to the controller and may outlive the menu: nothing
 // that calls back into it stays on them.
 MorvaneMenu::~MorvaneMenu() {
-  underPresses.remove();
-  overPresses.remove();
-  swipeListener.remove();
   gameplayDM.reset();
   if (gameplayActivateButton) gameplayActivateButton->removeFromParent();
   forceHideAll();
@@ -84,10 +80,8 @@ void MorvaneMenu::init() {
   computeLayoutLines();
   levelSelectSlideX = {0, -W, -2 * W};
 
-  BitmapButton::onDownGlobal = [](const std::vector<codec::Value>& args) {
-    MorvaneSounds::playAssetStatic(!args.empty() && args[0].isString() ? args[0].asString() : std::string());
-  };
-  BitmapButton::onDownGlobalArgs = codec::Value::array({"ButtonClick"});
+  // Every press of any enabled button plays "ButtonClick".
+  MorvaneSounds::setButtonPressHook();
 
   overlay->graphics().beginFill(kOverlayColour, kOverlayAlpha);
   overlay->graphics().drawRect(0, 0, W, H);

@@ -171,6 +171,6 @@ class MorvaneMenu {
   // Layout lines of the used area (see computeLayoutLines).
   double W = 0, H = 0, Wu = 0, Hu = 0, top = 0, bottom = 0, left = 0, right = 0, cx = 0, cy = 0;
 
-  rt::ListenerHandle underPresses, overPresses, swipeListener;
+  rt::ScopedListener underPresses, overPresses, swipeListener;
   rt::ScopedListener gameplayActivateClick;
 };

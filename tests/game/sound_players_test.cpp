@@ -177,6 +177,30 @@ TEST_F(SoundPlayers, APlayerMutesPansAndMovesAtOnce) {
   EXPECT_TRUE(player->playing());
 }
 
+TEST_F(SoundPlayers, TheLibraryPathFindsSoundsByClassNameAndDoesNotRestartThem) {
+  rt::Registry::global().registerObject("sounds.Chime", std::make_shared<SoundClass>("sounds.Chime", counting(100)));
+  SoundSkin::playLib("sounds.Chime");
+  auto chime = SoundSkin::getSoundSkinObject("sounds.Chime");
+  ASSERT_TRUE(chime && chime->playing());
+  tap.render(441);
+  SoundSkin::playLib("sounds.Chime");
+  EXPECT_NEAR(chime->position(), 10, 1e-9);
+  EXPECT_NEAR(chime->percentPlayback(), 0.1, 1e-9);
+  SoundSkin::stopLib("sounds.Chime");
+  EXPECT_FALSE(chime->playing());
+  SoundSkin::disablePlayLib();
+  SoundSkin::playLib("sounds.Chime");
+  EXPECT_FALSE(chime->playing());
+
+  rt::TraceCapture trace;
+  SoundSkin::enablePlayLib();
+  SoundSkin::playLib("sounds.Nope");
+  SoundSkin::stopLib("sounds.Nope");
+  EXPECT_EQ(trace.lines(), (std::vector<std::string>{"ERROR: Sound sounds.Nope does not exist",
+                                                     "Error: sound sounds.Nope does not exist"}));
+  EXPECT_EQ(rt::soundMixer().activeChannels(), 0);
+}
+
 // --- music tracks ------------------------------------------------------------
 
 class MusicTracks : public SoundPlayers {
@@ -272,6 +296,17 @@ TEST_F(MusicTracks, FadesStepByTheirSpeedAndSequencesMoveOn) {
   player.update();
   EXPECT_TRUE(track->isPlaying());
   EXPECT_EQ(track->getPosition(), 0);
+}
+
+TEST_F(MusicTracks, AStopBeforeTheEndIsReportedOutranksTheEnd) {
+  player.addTrack("other", other);
+  player.playTrack("other");
+  tap.mixOnly(22050 + 100);  // past the end, not yet reported on the frame loop
+  player.stop("other");
+  rt::soundMixer().dispatchEvents();
+  auto track = player.getTrack("other");
+  EXPECT_FALSE(track->isPlaying());
+  EXPECT_FALSE(track->isFinished());
 }
 
 TEST_F(MusicTracks, AnUnknownNameSaysSo) {

@@ -33,6 +33,12 @@ class SoundTap {
     }
     return begin;
   }
+  // Mixes without delivering the mixer's reports: the audio thread ran
+  // ahead of the frame loop.
+  void mixOnly(size_t samples) {
+    std::vector<float> buffer(2 * samples);
+    rt::soundMixer().mix(buffer.data(), static_cast<int>(samples), kRate);
+  }
   size_t renderMs(double ms) { return render(static_cast<size_t>(std::lround(ms * kRate / 1000))); }
 
   std::span<const float> leftFrom(size_t begin, size_t count) const { return {left.data() + begin, count}; }

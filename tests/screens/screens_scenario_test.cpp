@@ -9,6 +9,7 @@
 #include "game/Assets.h"
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
+#include "game/sound/SoundSkin.h"
 #include "screens_test.h"
 #include "store/GameSaveFile.h"
 
@@ -87,7 +88,9 @@ TEST_F(ScreensScenario, FromTheStartMenuThroughPauseAndTheLevelSelectToTheGamesE
   // The packs forward and back; a level pressed during the slide sounds but does nothing.
   p.clickOn(*m().arrowNextButton);
   EXPECT_TRUE(m().animateLevelSelect->isInProgress());
+  const int beforeSlide = p.presses;
   p.clickOn(*m().selectLevelButtons[0]);
+  EXPECT_EQ(p.presses, beforeSlide + 1);
   EXPECT_EQ(screensUp(m()), "gameplay overlay mute select");
   p.step(MorvaneMenu::levelSelectSlideFrames);
   EXPECT_FALSE(m().animateLevelSelect->isInProgress());
@@ -181,26 +184,53 @@ TEST_F(ScreensScenario, ButtonPressesStopAtTheScreensAndPressesOnThePlayFieldGoO
   EXPECT_FALSE(p.game().isPaused());
 }
 
+// While a pop-up pops out its buttons take nothing, but the controls beside
+// it do: Pause right after Resume is heard once, and the pop-up turns back.
+TEST_F(ScreensScenario, PauseDuringThePausePopOutIsHeardOnceAndTurnsItBack) {
+  p.clickOn(*m().playButton);
+  pause();
+  p.clickOn(*m().resumeButton);
+  p.step(3);
+  const int before = p.presses;
+  p.clickOn(*m().pauseButton);
+  EXPECT_EQ(p.presses, before + 1);
+  EXPECT_TRUE(p.game().isPaused());
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
+  EXPECT_LT(m().pauseScreenContainer->alpha(), 1);
+  p.settle();
+  EXPECT_EQ(m().pauseScreenContainer->alpha(), 1);
+  p.clickOn(*m().resumeButton);
+  EXPECT_EQ(p.presses, before + 2);
+  EXPECT_FALSE(p.game().isPaused());
+}
+
 TEST_F(ScreensScenario, TheMuteBarSwitchesSoundAndMusicAndShowsOnlyOutsidePlay) {
   ASSERT_TRUE(MorvaneSounds::soundON && MorvaneSounds::musicON);
   ASSERT_TRUE(m().muteSoundsButton->visible() && !m().muteSoundsMutedButton->visible());
   // Pressed while effects are on, the toggle sounds; that press turns them off.
   p.clickOn(*m().muteSoundsButton);
   EXPECT_EQ(p.presses, 1);
+  auto click = SoundSkin::getSoundSkinObject("Sound_ButtonClick");
+  ASSERT_TRUE(click);
+  EXPECT_TRUE(click->playing());
+  click->stop();
   EXPECT_FALSE(MorvaneSounds::soundON);
   EXPECT_FALSE(m().muteSoundsButton->visible());
   EXPECT_TRUE(m().muteSoundsMutedButton->visible());
+  // Pressed while they are off, it is silent.
   p.clickOn(*m().muteSoundsMutedButton);
+  EXPECT_EQ(p.presses, 2);
+  EXPECT_FALSE(click->playing());
   EXPECT_TRUE(MorvaneSounds::soundON);
   EXPECT_TRUE(m().muteSoundsButton->visible());
 
   p.clickOn(*m().muteMusicButton);
   EXPECT_FALSE(MorvaneSounds::musicON);
-  EXPECT_FALSE(MorvaneSounds::isMusicOn());
+  EXPECT_FALSE(MorvaneSounds::isMusicAudible());
   EXPECT_TRUE(m().muteMusicMutedButton->visible());
   p.clickOn(*m().muteMusicMutedButton);
   EXPECT_TRUE(MorvaneSounds::musicON);
-  EXPECT_TRUE(MorvaneSounds::isMusicOn());
+  EXPECT_TRUE(MorvaneSounds::isMusicAudible());
 
   // During play Reset holds the sound toggle's corner.
   p.clickOn(*m().playButton);
@@ -234,6 +264,27 @@ TEST_F(ScreensScenario, SelectThenBackWithinAPopOutTurnsItBackAndResumeBringsThe
   EXPECT_EQ(screensUp(m()), kLevelOneGameplay);
 }
 
+TEST_F(ScreensScenario, TwoQuickNextArrowsEndOnTheThirdPack) {
+  p.clickOn(*m().playButton);
+  pause();
+  p.clickOn(*m().selectButton2);
+  p.settle();
+  p.clickOn(*m().arrowNextButton);
+  p.step(10);
+  const double midway = m().levelSelectPackContainer->x();
+  EXPECT_LT(midway, 0);
+  EXPECT_GT(midway, -Global::stageWidth);
+  // The second press restarts the slide from where the strip stands, for a full 30 frames.
+  p.clickOn(*m().arrowNextButton);
+  EXPECT_EQ(m().getLevelSelectSlideCurrent(), 2);
+  p.step(MorvaneMenu::levelSelectSlideFrames - 1);
+  EXPECT_TRUE(m().animateLevelSelect->isInProgress());
+  p.step();
+  EXPECT_FALSE(m().animateLevelSelect->isInProgress());
+  EXPECT_EQ(m().levelSelectPackContainer->x(), -2 * Global::stageWidth);
+  EXPECT_FALSE(m().arrowNextButton->visible());
+}
+
 TEST_F(ScreensScenario, ALevelUnlocksInTheSelectOnceItsPredecessorIsCompleted) {
   p.clickOn(*m().playButton);
   p.game().endlevel();
@@ -258,6 +309,22 @@ TEST_F(ScreensScenario, TheEditionsStoreButtonsAndMoreGames) {
   EXPECT_EQ(m().moreGamesInterButton->y() < popUpTop, !CONFIG::android);
   p.clickOn(*m().moreGamesStartMenuButton);
   EXPECT_EQ(screensUp(m()), "start mute");
+  EXPECT_GE(p.logged("More Games Click"), 1);
+  EXPECT_EQ(p.logged("show more apps"), 0) << "none was cached and ready";
+}
+
+TEST_F(ScreensScenario, TheMainMenuPageViewIsSentOnceAndPlayOncePerPress) {
+  const int mainMenu = p.logged("/MainMenu");
+  EXPECT_GE(mainMenu, 1);
+  p.clickOn(*m().playButton);
+  EXPECT_EQ(p.logged("/Play"), mainMenu);
+  p.game().endlevel();
+  p.settle();
+  p.clickOn(*m().selectButton);
+  p.settle();
+  p.clickOn(*m().backToStartMenuButton);
+  EXPECT_EQ(screensUp(m()), "start mute");
+  EXPECT_EQ(p.logged("/MainMenu"), mainMenu);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,11 +17,19 @@
 #include "game/MorvaneMenu.h"
 #include "graphics/BitmapButton.h"
 #include "runtime/display/stage.h"
+#include "support/recording_services.h"
 
 class Screens {
  public:
+  // installServices, when given, puts services of the test's own in place of the recording ones.
   explicit Screens(int width = 1334, int height = 750, std::function<void()> installServices = nullptr)
-      : s({.width = width, .height = height, .installServices = std::move(installServices)}) {
+      : savedAds(services::adNetwork()),
+        savedAnalytics(services::analytics()),
+        s({.width = width, .height = height, .installServices = [this, own = std::move(installServices)] {
+             if (own) return own();
+             services::adNetwork() = std::make_shared<RecordingAds>(log);
+             services::analytics() = std::make_shared<RecordingAnalytics>(log);
+           }}) {
     if constexpr (!CONFIG::android) {
       while (!s.client->preloader()->isPlayButtonShown() && s.frame() < 400) s.step();
       clickOn(*s.client->preloader()->playbt);
@@ -40,6 +49,15 @@ class Screens {
   ~Screens() {
     stagePresses.remove();
     BitmapButton::onDownGlobal = hook;
+    s.backend.reset();
+    s.client.reset();
+    services::adNetwork() = savedAds;
+    services::analytics() = savedAnalytics;
+  }
+
+  // Lines of the services' log that end with the text.
+  int logged(const std::string& suffix) const {
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(suffix); }));
   }
 
   bool ready() const { return s.game() && s.game()->isInitialized(); }
@@ -61,6 +79,9 @@ class Screens {
   // Lets a pop-in or pop-out run to its end.
   void settle() { s.step(MorvaneMenu::animateFrameCount); }
 
+  Log log;
+  std::shared_ptr<services::AdNetwork> savedAds;
+  std::shared_ptr<services::Analytics> savedAnalytics;
   Scenario s;
   int presses = 0;
   int pressesOnStage = 0;

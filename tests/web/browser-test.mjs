@@ -170,6 +170,18 @@ async function main() {
       page.on('console', (m) => { if (m.type() === 'error') error(m.text()); else log.push(m.text()); });
       page.on('pageerror', (e) => error(String(e)));
       page.on('requestfailed', (r) => error(`request failed: ${r.url()} (${r.failure()?.errorText})`));
+      // The portal's statistics module: nothing outside is reached, so its
+      // configured host is served here with a stand-in module; any other
+      // outside host is refused and counted.
+      const portalRequests = [], foreignRequests = [];
+      await page.route(/^https:\/\/api\.quindle\.invalid\//, (route) => {
+        portalRequests.push(route.request().url());
+        route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
+      });
+      await page.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
+        foreignRequests.push(route.request().url());
+        route.fulfill({ status: 204, headers: { 'Access-Control-Allow-Origin': '*' } });
+      });
       await page.goto(base + address);
       const canvas = page.locator('#canvas');
       const shot = async () => decodePng(await canvas.screenshot());
@@ -183,7 +195,7 @@ async function main() {
         }
         return [false, picture];
       };
-      return { page, canvas, log, expected, shot, waitFor };
+      return { page, canvas, log, expected, shot, waitFor, portalRequests, foreignRequests };
     };
     await checkGame(await open('/index.html'));
     await checkPackage(await open('/slow.html'));
@@ -195,6 +207,8 @@ async function main() {
                    'the missing package', 'error: cannot load missing/morvanis.data: HTTP 404'),
     ]);
     await checkPattern(await open('/index.html?arg=--test-pattern'));
+    await checkPortalParameter(await open('/index.html?quindle_api_path=' +
+                                          encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
   } finally {
     await browser.close();
     server.close();
@@ -247,7 +261,7 @@ function barShare(p) {
 // The play button covers the bar's middle.
 const playButton = (p) => near(p.at(300, BAR_Y), EMBER) && near(p.at(340, 260), EMBER);
 
-async function checkGame({ page, canvas, log, waitFor }) {
+async function checkGame({ page, canvas, log, waitFor, portalRequests, foreignRequests }) {
   const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE));
   check('the loading screen shows', loading, first ? `corner ${hex(first.at(4, 4))}` : 'no picture');
   if (!loading) return;
@@ -274,6 +288,25 @@ async function checkGame({ page, canvas, log, waitFor }) {
   check('the start-up trace is printed', log.some((l) => l.startsWith('Start: Morvanis (')) &&
         log.includes('CONFIG::preloader, true') && log.includes('CONFIG::android, false'), log.slice(0, 5).join(' | '));
   check('the loading ran through the store', log.includes('Asset Count: 6 (0.42MB)'));
+  check('the portal\'s statistics module loads from its default address and connects',
+        portalRequests.length === 1 && log.includes('portal (offline): statistics module connected'),
+        portalRequests.join(' | '));
+  check('no other outside address is asked for', foreignRequests.length === 0, foreignRequests.join(' | '));
+  await page.close();
+}
+
+// A page address naming another host for the portal's module loads the
+// default instead, and the foreign host is never asked.
+async function checkPortalParameter({ page, waitFor, log, portalRequests, foreignRequests }) {
+  const [button] = await waitFor(playButton);
+  if (button) {
+    const box = await page.locator('#canvas').boundingBox();
+    await page.mouse.click(box.x + 320, box.y + 240);
+    for (let i = 0; i < 50 && portalRequests.length === 0; ++i) await page.waitForTimeout(200);
+  }
+  check('a portal address on another host is refused for the default one',
+        portalRequests.length === 1 && foreignRequests.length === 0,
+        `portal ${portalRequests.join(' | ')}; foreign ${foreignRequests.join(' | ')}`);
   await page.close();
 }
 

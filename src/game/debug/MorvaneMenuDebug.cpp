@@ -2,6 +2,7 @@
 // "debug gameplay" window, the invisible square in the lower left corner
 // that opens it, and what its buttons do (end the level at once, PNG
 // pictures of the stage and of the level's layers).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,9 @@
 #include "runtime/display/render.h"
 #include "runtime/display/stage.h"
 #include "runtime/trace.h"
-#include "world/PhysicsWorld.h"
-
-#if __has_include("game/puzzle/MorvaneWorld.h")
 #include "game/puzzle/MorvaneBackPart.h"
 #include "game/puzzle/MorvaneWorld.h"
-#define MORVANIS_HAS_COMPLETION_PART 1
-#else
-#include "game/MorvaneWorld.h"
-#endif
+#include "world/PhysicsWorld.h"
 
 namespace {
 
@@ -136,7 +131,6 @@ void MorvaneMenu::savePartsAsPNGClick(rt::Event& /*event*/) {
 
 void MorvaneMenu::savePartsAsPNG(bool includeBack, bool includeParts, bool includeConnections, bool includeFront,
                                  const std::string& name) {
-#ifdef MORVANIS_HAS_COMPLETION_PART
   const std::shared_ptr<MorvaneWorld>& world = ZMGame.getMorvaneWord();
   MorvaneBackPart* part = world ? world->getCompletionPart() : nullptr;
   const std::shared_ptr<PhysicsWorld>& PC = ZMGame.getPhysicsWorld();
@@ -152,7 +146,7 @@ void MorvaneMenu::savePartsAsPNG(bool includeBack, bool includeParts, bool inclu
   // The finished picture comes back as it was: hidden unless it showed.
   std::shared_ptr<rt::DisplayObject> front;
   bool frontShown = false;
-  rt::Matrix frontMatrix;
+  std::optional<rt::Matrix> frontMatrix;
   if (includeFront && part->getFront()) {
     if (const auto& bitmap = part->getFront()->getBitmap()) {
       frontShown = bitmap->visible();
@@ -174,12 +168,8 @@ void MorvaneMenu::savePartsAsPNG(bool includeBack, bool includeParts, bool inclu
   // Back to their places in reverse, so each index is the one it was taken from.
   for (auto it = placements.rbegin(); it != placements.rend(); ++it) it->putBack();
   if (front && !frontShown) {
-    front->setTransformMatrix(frontMatrix);
+    if (frontMatrix) front->setTransformMatrix(*frontMatrix);
     part->getFront()->hide();
   }
   if (source->bitmapData) BitmapSaveToFile::saveAsPNG(*source->bitmapData, name, kDpi);
-#else
-  (void)includeBack, (void)includeParts, (void)includeConnections, (void)includeFront;
-  rt::trace("warning: no level pictures to save as " + name);
-#endif
 }

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "game/sound/SoundSkinEvent.h"
 #include "runtime/display/registry.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
-
-#include "game/sound/SoundSkinEvent.h"
 
 std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& SoundSkin::_soundContainer() {
   // The players' channels live in the mixer: made first, the mixer goes last
@@ -74,10 +73,38 @@ std::shared_ptr<SoundSkin> SoundSkin::getSoundSkinObject(const std::string& name
   return nullptr;
 }
 
+std::shared_ptr<SoundSkin> SoundSkin::fromClassName(const std::string& name, int32_t loops_, double startTime,
+                                                    double volume) {
+  const auto soundClass = rt::Registry::global().find<SoundClass>(name);
+  auto player = std::make_shared<SoundSkin>(soundClass ? soundClass->create() : nullptr, loops_, startTime, volume);
+  player->_loaded = true;  // given a name, found or not
+  if (soundClass)
+    _soundContainer()[name] = player;
+  else
+    rt::trace("ERROR: Sound " + name + " does not exist");
+  return player;
+}
+
+void SoundSkin::playLib(const std::string& name) {
+  if (!_enabled) return;
+  const auto found = _soundContainer().find(name);
+  if (found != _soundContainer().end()) {
+    found->second->play();
+    return;
+  }
+  auto player = fromClassName(name);
+  if (_soundContainer().count(name)) player->play();
+}
+
+void SoundSkin::stopLib(const std::string& name) {
+  if (auto player = getSoundSkinObject(name)) player->stop();
+}
+
 void SoundSkin::resetForTests() {
   for (auto& [name, player] : _soundContainer()) player->stop();
   _soundContainer().clear();
   _assets() = nullptr;
+  _enabled = true;
   _enabledAsset = true;
 }
 
@@ -153,6 +180,11 @@ void SoundSkin::setMute(bool m) {
 void SoundSkin::setPan(double p) {
   _pan = std::isnan(p) ? 0 : std::clamp(p, -1.0, 1.0);
   applyTransform();
+}
+
+double SoundSkin::percentPlayback() const {
+  const double share = position() / estimatedLength();
+  return std::isfinite(share) ? share : 0;
 }
 
 double SoundSkin::position() const { return _channel ? _channel->positionMs() : _playhead; }

@@ -34,6 +34,18 @@ class SoundSkin : public rt::EventDispatcher {
   static void stopAsset(const std::string& soundNameInAssets);
   static void disablePlayAsset() { _enabledAsset = false; }
   static void enablePlayAsset() { _enabledAsset = true; }
+
+  // The library path: sounds found by the qualified name of a sound class
+  // registered with the runtime's registry. Playing a name that still
+  // sounds does not restart it.
+  static void playLib(const std::string& soundNameInLibrary);
+  static void stopLib(const std::string& soundNameInLibrary);
+  static void disablePlayLib() { _enabled = false; }
+  static void enablePlayLib() { _enabled = true; }
+  // A player of the sound class of that name, registered under the name;
+  // without such a class it has no sound, stays unregistered and says so.
+  static std::shared_ptr<SoundSkin> fromClassName(const std::string& name, int32_t loops = 1, double startTime = 0,
+                                                  double volume = 1);
   // The registered player of that name; null, with a trace, when there is none.
   static std::shared_ptr<SoundSkin> getSoundSkinObject(const std::string& soundName);
   // Stops every player and forgets them and the asset class.
@@ -65,6 +77,9 @@ class SoundSkin : public rt::EventDispatcher {
   bool loaded() const { return _loaded; }
   // A sound built into the program is there in full.
   double percentLoaded() const { return _sound ? 1 : 0; }
+  double estimatedLength() const { return percentLoaded() > 0 ? length() / percentLoaded() : 0; }
+  double percentPlayback() const;
+  void setPercentPlayback(double share) { setPosition(estimatedLength() * share); }
 
   // How many times the sound plays in a run; 0 or less: without end.
   int32_t loops = 1;
@@ -74,6 +89,7 @@ class SoundSkin : public rt::EventDispatcher {
   void channelRepeated();
   void channelCompleted();
 
+  static inline bool _enabled = true;
   static inline bool _enabledAsset = true;
   static std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& _soundContainer();
   static std::shared_ptr<const SoundAssetClass>& _assets();

@@ -58,8 +58,9 @@ void Track::stop() {
   if (!playing) return;
   playing = false;
   finished = false;
-  if (channel && channel->playing()) {
-    position = rt::toInt32(std::floor(channel->positionMs()));
+  if (channel) {
+    if (channel->playing()) position = rt::toInt32(std::floor(channel->positionMs()));
+    // Also a channel that ended but has not reported yet: its report must not come.
     channel->stop();
   }
   channel = nullptr;
