@@ -1,6 +1,7 @@
 // The debug window itself, in the real program: dragging with the edge
 // snap, minimising, a slide bar bound to Global by name, switches, text
 // inputs, a sub-window and the readouts, all through pointer and key events.
+#include <algorithm>
 #include <map>
 
 #include "app/Global.h"
@@ -230,6 +231,67 @@ TEST_F(OwnWindowTest, ReadoutsAndValueTexts) {
   p.step();
   EXPECT_EQ(background(*w).height, 26 + 22 * 12);
   EXPECT_EQ(w->getTextValue(11), "late");
+}
+
+TEST_F(OwnWindowTest, ItemListOperationsAndTheHoverLook) {
+  int hides = 0;
+  w->setHideCallback([&hides] { ++hides; });
+
+  // A Boolean button on a variable that holds nothing writes true first.
+  w->addBooleanButton("unset");
+  p.step();
+  const double y = kY + rowY(14) + 9;
+  click(kX + 100, y);
+  EXPECT_TRUE(vars["unset"].toBoolean());
+  // The pointer over a button brightens it by 20, a press by 40.
+  auto& row = *w->mc->getChildAt(15);
+  ASSERT_EQ(row.filters().size(), 1u);
+  EXPECT_NEAR(std::get<rt::ColorMatrixFilter>(row.filters()[0]).matrix[4], 20.4, 1e-9);
+  press(kX + 100, y);
+  EXPECT_NEAR(std::get<rt::ColorMatrixFilter>(row.filters()[0]).matrix[4], 40.8, 1e-9);
+  release(kX + 100, y);
+  moveTo(kX - 100, y);
+  EXPECT_TRUE(row.filters().empty());
+
+  // show on a shown window only brings it to the top; hide on a hidden one
+  // only calls back.
+  auto* layer = w->mc->parent();
+  layer->addChild(rt::Sprite::create());
+  w->show();
+  EXPECT_EQ(layer->getChildAt(layer->numChildren() - 1), w->mc);
+  EXPECT_EQ(hides, 0);
+
+  // Removing an item hides the window; only the first of two matches goes
+  // unless all are asked for; the title bar's items never go.
+  auto boundToPi = [this] {
+    return std::count_if(w->items().begin(), w->items().end(), [](const auto& i) { return i.property == "pi"; });
+  };
+  w->addDisplayVar("pi");
+  ASSERT_EQ(boundToPi(), 2);
+  w->removeItem(codec::Value("pi"));
+  EXPECT_FALSE(w->mc);
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(boundToPi(), 1);
+  EXPECT_EQ(w->items().back().property, "pi") << "the first of the two went";
+  EXPECT_EQ(w->items()[6].name, "pi") << "a button is matched by its name, not its property";
+  w->removeItem(codec::Value("display"), "type", true);
+  for (const auto& item : w->items()) EXPECT_NE(item.type, "display");
+  w->hide();
+  EXPECT_EQ(hides, 2);
+
+  // A new width rebuilds a shown window at home, expanded.
+  w->show();
+  press(kX + 100, kY + 13);
+  moveTo(kX + 300, kY + 113);
+  release(kX + 300, kY + 113);
+  w->setWidth(300);
+  EXPECT_EQ(hides, 3);
+  EXPECT_EQ(w->mc->x(), kX);
+  EXPECT_EQ(background(*w).width, 300);
+  w->removeAllItems();
+  EXPECT_EQ(w->items().size(), 3u);
+  w->show();
+  EXPECT_EQ(background(*w), rt::Rect(0, 0, 300, 26));
 }
 
 }  // namespace

@@ -229,9 +229,16 @@ TEST_F(LayerExportTest, SwitchesChooseTheLayers) {
   EXPECT_EQ(shots[1]->width(), static_cast<int>(std::ceil(back.width)) + 20);
   EXPECT_EQ(shots[1]->height(), static_cast<int>(std::ceil(back.height)) + 20);
   EXPECT_NE(shots[1]->getPixel(shots[1]->width() / 2, shots[1]->height() / 2), shots[2]->getPixel(shots[2]->width() / 2, shots[2]->height() / 2));
-  // The finished picture went back to hidden; the reveal will show it.
+  // Each picture is back on its layer; the finished picture went back to
+  // hidden, and the reveal shows it there as usual.
+  EXPECT_EQ(part->getBack()->getBitmap()->parent(), &layer(5));
   ASSERT_TRUE(part->getFront()->getBitmap());
   EXPECT_FALSE(part->getFront()->getBitmap()->visible());
+  EXPECT_EQ(part->getFront()->getBitmap()->parent(), &layer(1));
+  part->animateToFront();
+  p.step(2);
+  EXPECT_TRUE(part->getFront()->getBitmap()->visible());
+  EXPECT_TRUE(part->getFront()->getBitmap()->isOnStage());
   // Nothing chosen: the placeholder picture.
   const auto& placeholder = InvalidBitmapData::source()->bitmapData;
   EXPECT_EQ(shots[4]->width(), placeholder->width());
