@@ -290,6 +290,17 @@ TEST_F(OwnWindowTest, ItemListOperationsAndTheHoverLook) {
   EXPECT_EQ(background(*w).width, 300);
   w->removeAllItems();
   EXPECT_EQ(w->items().size(), 3u);
+  // Beside another window: right of it, centred on it; above it, right edges level.
+  DynamicMenu other("other", p.s.client->stage(), nullptr, 100, 500, 150);
+  other.addStaticText();
+  other.addStaticText();
+  w->align(other, "right", 0);
+  EXPECT_EQ(w->getX(), 100 + 150 + 4);
+  EXPECT_EQ(w->getY(), 500 + 70.0 / 2 - 26.0 / 2);
+  w->align(other, "top", 1);
+  EXPECT_EQ(w->getX(), 100 + 150 - 300);
+  EXPECT_EQ(w->getY(), 500 - (26 + 4));
+  w->setCoordinates(kX, kY);
   w->show();
   EXPECT_EQ(background(*w), rt::Rect(0, 0, 300, 26));
 }

@@ -49,9 +49,9 @@ class DynamicMenu {
   // Ends the window for good: no operation may follow.
   void destroy();
 
-  // While shown only.
-  double getX() const { return mc->x(); }
-  double getY() const { return mc->y(); }
+  // Where the window shows; its home position while hidden.
+  double getX() const { return mc ? mc->x() : x; }
+  double getY() const { return mc ? mc->y() : y; }
   double getWidth() const { return sizeX; }
   // The expanded height for the current items, also while minimised or hidden.
   double getHeight() const { return fullHeight(); }
