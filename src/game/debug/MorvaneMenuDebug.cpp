@@ -11,14 +11,14 @@
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
 #include "game/debug/DynamicMenu.h"
+#include "game/puzzle/MorvaneBackPart.h"
+#include "game/puzzle/MorvaneWorld.h"
 #include "graphics/BitmapAnimation.h"
 #include "graphics/BitmapDataSource.h"
 #include "graphics/BitmapSaveToFile.h"
 #include "runtime/display/render.h"
 #include "runtime/display/stage.h"
 #include "runtime/trace.h"
-#include "game/puzzle/MorvaneBackPart.h"
-#include "game/puzzle/MorvaneWorld.h"
 #include "world/PhysicsWorld.h"
 
 namespace {
@@ -87,8 +87,8 @@ void MorvaneMenu::initGameplaydebug() {
     gameplayActivateButton->setAlpha(0);
     gameplayActivateButton->setPosition(0, Global::stageHeight - kSquareSide);
     containerOver->addChildAt(gameplayActivateButton, containerOver->getChildIndex(*containerOverOverlay) + 1);
-    gameplayActivateClick = gameplayActivateButton->addEventListener(rt::MouseEvent::CLICK,
-                                                                     [this](rt::Event& e) { openGameplayDM(e); });
+    gameplayActivateClick =
+        gameplayActivateButton->addEventListener(rt::MouseEvent::CLICK, [this](rt::Event& e) { openGameplayDM(e); });
   }
 }
 
@@ -99,77 +99,85 @@ void MorvaneMenu::openGameplayDM(rt::Event& /*event*/) {
 // Only a running level can be completed: before the first level, or on a
 // menu after one, there is no level to count as done.
 void MorvaneMenu::completeLevelClick(rt::Event& /*event*/) {
-  if (!ZMGame.isLevelRunning()) {
-    rt::trace("warning: no level running to complete");
-    return;
+  if constexpr (CONFIG::gameplaydebug) {
+    if (!ZMGame.isLevelRunning()) {
+      rt::trace("warning: no level running to complete");
+      return;
+    }
+    ZMGame.endlevel();
   }
-  ZMGame.endlevel();
 }
 
 void MorvaneMenu::saveCustomAsPNGClick(rt::Event& /*event*/) {}
 
 void MorvaneMenu::saveScreenshotAsPNG(rt::Event& /*event*/) {
-  rt::Stage* stage = Global::getStage();
-  if (!stage) return;
-  // The window is never in its own picture.
-  const Placement window = Placement::takeOut(gameplayDM ? gameplayDM->mc : nullptr);
-  rt::PixelBuffer picture(kScreenshotWidth, kScreenshotHeight, true, 0);
-  rt::RenderOptions options;
-  options.smoothing = stage->quality() != rt::StageQuality::Low;
-  rt::renderDisplayObject(*stage, picture, {}, {}, options);
-  window.putBack();
-  BitmapSaveToFile::saveAsPNG(picture, "Level" + std::to_string(ZMGame.getLevelNum()) + "_screenshot.png", kDpi);
+  if constexpr (CONFIG::gameplaydebug) {
+    rt::Stage* stage = Global::getStage();
+    if (!stage) return;
+    // The window is never in its own picture.
+    const Placement window = Placement::takeOut(gameplayDM ? gameplayDM->mc : nullptr);
+    rt::PixelBuffer picture(kScreenshotWidth, kScreenshotHeight, true, 0);
+    rt::RenderOptions options;
+    options.smoothing = stage->quality() != rt::StageQuality::Low;
+    rt::renderDisplayObject(*stage, picture, {}, {}, options);
+    window.putBack();
+    BitmapSaveToFile::saveAsPNG(picture, "Level" + std::to_string(ZMGame.getLevelNum()) + "_screenshot.png", kDpi);
+  }
 }
 
 void MorvaneMenu::savePartsAsPNGClick(rt::Event& /*event*/) {
-  const std::string name =
-      "Level" + std::to_string(ZMGame.getLevelNum()) + "_" + std::to_string(Global::pngSaveSuffix) + ".png";
-  // The hinges have no switch of their own: they follow the parts.
-  savePartsAsPNG(Global::pngIncludeBack, Global::pngIncludeParts, Global::pngIncludeParts, Global::pngIncludeFront,
-                 name);
+  if constexpr (CONFIG::gameplaydebug) {
+    const std::string name =
+        "Level" + std::to_string(ZMGame.getLevelNum()) + "_" + std::to_string(Global::pngSaveSuffix) + ".png";
+    // The hinges have no switch of their own: they follow the parts.
+    savePartsAsPNG(Global::pngIncludeBack, Global::pngIncludeParts, Global::pngIncludeParts, Global::pngIncludeFront,
+                   name);
+  }
 }
 
 void MorvaneMenu::savePartsAsPNG(bool includeBack, bool includeParts, bool includeConnections, bool includeFront,
                                  const std::string& name) {
-  const std::shared_ptr<MorvaneWorld>& world = ZMGame.getMorvaneWord();
-  MorvaneBackPart* part = world ? world->getCompletionPart() : nullptr;
-  const std::shared_ptr<PhysicsWorld>& PC = ZMGame.getPhysicsWorld();
-  // Before any level, and after one has been cleared, there is no picture.
-  if (!part || !PC) {
-    rt::trace("warning: no level pictures to save as " + name);
-    return;
-  }
-  std::vector<std::shared_ptr<rt::DisplayObject>> layers;
-  if (includeBack && part->getBack()) layers.push_back(part->getBack()->getBitmap());
-  if (includeParts) layers.push_back(PC->getLayerSprite(kPartsLayer));
-  if (includeConnections) layers.push_back(PC->getLayerSprite(kHingesLayer));
-  // The finished picture comes back as it was: hidden unless it showed.
-  std::shared_ptr<rt::DisplayObject> front;
-  bool frontShown = false;
-  std::optional<rt::Matrix> frontMatrix;
-  if (includeFront && part->getFront()) {
-    if (const auto& bitmap = part->getFront()->getBitmap()) {
-      frontShown = bitmap->visible();
-      frontMatrix = bitmap->transformMatrix();
+  if constexpr (CONFIG::gameplaydebug) {
+    const std::shared_ptr<MorvaneWorld>& world = ZMGame.getMorvaneWord();
+    MorvaneBackPart* part = world ? world->getCompletionPart() : nullptr;
+    const std::shared_ptr<PhysicsWorld>& PC = ZMGame.getPhysicsWorld();
+    // Before any level, and after one has been cleared, there is no picture.
+    if (!part || !PC) {
+      rt::trace("warning: no level pictures to save as " + name);
+      return;
     }
-    part->showFront();
-    front = part->getFront()->getBitmap();
-    layers.push_back(front);
+    std::vector<std::shared_ptr<rt::DisplayObject>> layers;
+    if (includeBack && part->getBack()) layers.push_back(part->getBack()->getBitmap());
+    if (includeParts) layers.push_back(PC->getLayerSprite(kPartsLayer));
+    if (includeConnections) layers.push_back(PC->getLayerSprite(kHingesLayer));
+    // The finished picture comes back as it was: hidden unless it showed.
+    std::shared_ptr<rt::DisplayObject> front;
+    bool frontShown = false;
+    std::optional<rt::Matrix> frontMatrix;
+    if (includeFront && part->getFront()) {
+      if (const auto& bitmap = part->getFront()->getBitmap()) {
+        frontShown = bitmap->visible();
+        frontMatrix = bitmap->transformMatrix();
+      }
+      part->showFront();
+      front = part->getFront()->getBitmap();
+      layers.push_back(front);
+    }
+    std::vector<Placement> placements;
+    auto holder = rt::Sprite::create();
+    for (const auto& layer : layers) {
+      if (!layer) continue;
+      placements.push_back(Placement::takeOut(layer));
+      holder->addChild(layer);
+    }
+    holder->setScale(PC->gameScale * PC->levelScale);
+    const BitmapDataSource::Ptr source = BitmapDataSource::create(holder, true, kLayerMargin, kLayerMargin);
+    // Back to their places in reverse, so each index is the one it was taken from.
+    for (auto it = placements.rbegin(); it != placements.rend(); ++it) it->putBack();
+    if (front && !frontShown) {
+      if (frontMatrix) front->setTransformMatrix(*frontMatrix);
+      part->getFront()->hide();
+    }
+    if (source->bitmapData) BitmapSaveToFile::saveAsPNG(*source->bitmapData, name, kDpi);
   }
-  std::vector<Placement> placements;
-  auto holder = rt::Sprite::create();
-  for (const auto& layer : layers) {
-    if (!layer) continue;
-    placements.push_back(Placement::takeOut(layer));
-    holder->addChild(layer);
-  }
-  holder->setScale(PC->gameScale * PC->levelScale);
-  const BitmapDataSource::Ptr source = BitmapDataSource::create(holder, true, kLayerMargin, kLayerMargin);
-  // Back to their places in reverse, so each index is the one it was taken from.
-  for (auto it = placements.rbegin(); it != placements.rend(); ++it) it->putBack();
-  if (front && !frontShown) {
-    if (frontMatrix) front->setTransformMatrix(*frontMatrix);
-    part->getFront()->hide();
-  }
-  if (source->bitmapData) BitmapSaveToFile::saveAsPNG(*source->bitmapData, name, kDpi);
 }
