@@ -112,6 +112,7 @@ class DynamicMenu {
   struct Item {
     std::string type;
     std::string text, align, property, name, listenerTypes;
+    // The step, one over the accuracy the add operation was given; kNone without one.
     double accuracy = kNone;
     double min = kNone, max = kNone, sizeX = 0, sizeY = 0;
     int alignX = 1, alignY = 1;

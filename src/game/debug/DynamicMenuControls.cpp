@@ -1,5 +1,7 @@
 // The item kinds of the debug window: what each add operation records, how
 // its row looks, what it refreshes every frame and what it does on input.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
