@@ -5,6 +5,7 @@
 
 #include "app/Main.h"
 #include "art/MenuArt.h"
+#include "art/PuzzleArt.h"
 #include "art/StartupArt.h"
 #include "art/StoreArt.h"
 #include "art/TutorialArt.h"
@@ -18,6 +19,7 @@ void registerStartupClasses(rt::Registry& registry) {
   art::registerStoreArt(registry);
   art::registerMenuArt(registry);
   art::registerTutorialArt(registry);
+  art::registerPuzzleArt(registry);
   registerGameClasses(registry);
   // The store offers its files through the same dialog as the picture export.
   SaveFileItem::setSaveDialog([](const codec::Bytes& bytes, const std::string& fileName,

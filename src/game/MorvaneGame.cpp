@@ -6,7 +6,7 @@
 #include "game/MorvaneMenu.h"
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
-#include "game/MorvaneWorld.h"
+#include "game/puzzle/MorvaneWorld.h"
 #include "game/sound/EmbedSounds.h"
 #include "game/sound/SoundSkin.h"
 #include "game/PondraWrapper.h"
@@ -134,6 +134,12 @@ void MorvaneGame::loadLevel(const std::string& type, int32_t levelNumber) {
   PondraWrapper::cachePauseMenu();
   PondraWrapper::cacheMoreApps(PondraWrapper::QXLocationPauseMenu);
   OsvarWrapper::levelStartAdEvent(levelNum);
+}
+
+void MorvaneGame::unpause() {
+  paused = false;
+  // A release during the pause reached no part: let every held part go.
+  ZMWorld->releaseHeldParts();
 }
 
 void MorvaneGame::restartLevel() { loadLevel("level", levelNum - 1); }

@@ -52,7 +52,8 @@ class MorvaneGame {
   void endlevel();
   void clearLevel();
   void pause() { paused = true; }
-  void unpause() { paused = false; }
+  // Also lets go of every part held when the game was paused.
+  void unpause();
 
   bool isRunning() const { return running; }
   bool isPaused() const { return paused; }

@@ -85,12 +85,5 @@ TEST(BuiltInContent, CompilingIsDeterministic) {
   }
 }
 
-// Playing every level through the real physics belongs here once the
-// physics world and the puzzle exist: load each played slot, then for each
-// step of solveOrder(decodeLevel(...)) press the step's body and drag it with
-// synthetic pointer input until it turns about step.pivot into its solved
-// pose, release, and expect the snap; after the last step, the
-// level-complete hand-over.
-TEST(BuiltInContent, PlaysThroughThePhysics) {
-  GTEST_SKIP() << "needs the physics world and the folding puzzle";
-}
+// Playing every level through the real physics: tests/puzzle/play_test.cpp
+// (BuiltInContent/PlaysThroughThePhysics), in the real program.

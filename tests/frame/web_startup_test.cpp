@@ -11,7 +11,7 @@
 #include "frame/Preloader.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
-#include "game/MorvaneWorld.h"
+#include "game/puzzle/MorvaneWorld.h"
 #include "runtime/clock.h"
 #include "runtime/frame_tasks.h"
 #include "runtime/trace.h"
