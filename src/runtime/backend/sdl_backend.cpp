@@ -334,22 +334,24 @@ void SdlBackend::runFrame() {
 }
 
 void SdlBackend::pumpEvents() {
+  script_.deliver(framesRun_, [this](const InputEvent& e) { deliver(e); });
+  if (quit_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
 }
 
 void SdlBackend::handle(const SDL_Event& event) {
+  InputEvent in;
   switch (event.type) {
     case SDL_QUIT:
-      quit_ = true;
+      in.type = InputEvent::Type::quit;
+      deliver(in);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !hasFocus_) {
-        hasFocus_ = true;
-        client_.focus(true);
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hasFocus_) {
-        hasFocus_ = false;
-        client_.focus(false);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        in.type = InputEvent::Type::focus;
+        in.down = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        deliver(in);
       }
       // The window lost what it showed: the next frame is shown in full.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -358,12 +360,16 @@ void SdlBackend::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-      client_.pointer(event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up,
-                      event.button.x, event.button.y);
+      in.pointer = event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up;
+      in.x = event.button.x;
+      in.y = event.button.y;
+      deliver(in);
       break;
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-      client_.pointer(PointerKind::move, event.motion.x, event.motion.y);
+      in.x = event.motion.x;
+      in.y = event.motion.y;
+      deliver(in);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -371,20 +377,46 @@ void SdlBackend::handle(const SDL_Event& event) {
       handleTouch(event.tfinger);
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const SDL_Keysym& key = event.key.keysym;
-      KeyEvent out;
-      out.down = event.type == SDL_KEYDOWN;
-      out.keyCode = desktopKeyCode(key.sym);
-      out.shift = (key.mod & KMOD_SHIFT) != 0;
-      out.ctrl = (key.mod & KMOD_CTRL) != 0;
-      out.charCode = typedCharacter(key.sym, out.shift);
-      if (out.keyCode != 0) client_.key(out);
+    case SDL_KEYUP:
+      in.type = InputEvent::Type::key;
+      in.down = event.type == SDL_KEYDOWN;
+      in.key = event.key.keysym.sym;
+      in.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      in.ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+      deliver(in);
       break;
-    }
     default:
       break;
   }
+}
+
+void SdlBackend::deliver(InputEvent event) {
+  event.frame = framesRun_;
+  switch (event.type) {
+    case InputEvent::Type::quit:
+      quit_ = true;
+      break;
+    case InputEvent::Type::focus:
+      if (event.down == hasFocus_) return;  // no change: nothing to hear
+      hasFocus_ = event.down;
+      client_.focus(event.down);
+      break;
+    case InputEvent::Type::pointer:
+      client_.pointer(event.pointer, event.x, event.y);
+      break;
+    case InputEvent::Type::key: {
+      KeyEvent out;
+      out.down = event.down;
+      out.keyCode = desktopKeyCode(event.key);
+      out.shift = event.shift;
+      out.ctrl = event.ctrl;
+      out.charCode = typedCharacter(event.key, out.shift);
+      if (out.keyCode == 0) return;
+      client_.key(out);
+      break;
+    }
+  }
+  if (recorder_) recorder_(event);
 }
 
 void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
@@ -402,13 +434,15 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
   float x = 0, y = 0;
   SDL_RenderWindowToLogical(renderer_, static_cast<int>(std::lround(finger.x * windowWidth)),
                             static_cast<int>(std::lround(finger.y * windowHeight)), &x, &y);
-  PointerKind kind = PointerKind::move;
-  if (finger.type == SDL_FINGERDOWN) kind = PointerKind::down;
+  InputEvent in;
+  if (finger.type == SDL_FINGERDOWN) in.pointer = PointerKind::down;
   if (finger.type == SDL_FINGERUP) {
-    kind = PointerKind::up;
+    in.pointer = PointerKind::up;
     fingerDown_ = false;
   }
-  client_.pointer(kind, x, y);
+  in.x = x;
+  in.y = y;
+  deliver(in);
 }
 
 void SdlBackend::present(const FrameView& view) {
