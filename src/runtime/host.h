@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "runtime/pixel_buffer.h"
 
 namespace rt {
 
@@ -28,6 +31,9 @@ struct FrameView {
   int width = 0;
   int height = 0;
   int stride = 0;
+  // The rectangles that changed since the last frame handed out; null when
+  // any pixel may have (present all of it).
+  const std::vector<PixelRect>* changed = nullptr;
 };
 
 // The display the program runs on. dpi is the screen's dots per inch; the

@@ -337,33 +337,42 @@ void SdlBackend::runFrame() {
 }
 
 void SdlBackend::pumpEvents() {
+  script_.deliver(framesRun_, [this](const InputEvent& e) { deliver(e); });
+  if (quit_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
 }
 
 void SdlBackend::handle(const SDL_Event& event) {
+  InputEvent in;
   switch (event.type) {
     case SDL_QUIT:
-      quit_ = true;
+      in.type = InputEvent::Type::quit;
+      deliver(in);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !hasFocus_) {
-        hasFocus_ = true;
-        client_.focus(true);
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hasFocus_) {
-        hasFocus_ = false;
-        client_.focus(false);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        in.type = InputEvent::Type::focus;
+        in.down = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        deliver(in);
       }
+      // The window lost what it showed: the next frame is shown in full.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        exposed_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-      client_.pointer(event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up,
-                      event.button.x, event.button.y);
+      in.pointer = event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up;
+      in.x = event.button.x;
+      in.y = event.button.y;
+      deliver(in);
       break;
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-      client_.pointer(PointerKind::move, event.motion.x, event.motion.y);
+      in.x = event.motion.x;
+      in.y = event.motion.y;
+      deliver(in);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -371,20 +380,46 @@ void SdlBackend::handle(const SDL_Event& event) {
       handleTouch(event.tfinger);
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const SDL_Keysym& key = event.key.keysym;
-      KeyEvent out;
-      out.down = event.type == SDL_KEYDOWN;
-      out.keyCode = desktopKeyCode(key.sym);
-      out.shift = (key.mod & KMOD_SHIFT) != 0;
-      out.ctrl = (key.mod & KMOD_CTRL) != 0;
-      out.charCode = typedCharacter(key.sym, out.shift);
-      if (out.keyCode != 0) client_.key(out);
+    case SDL_KEYUP:
+      in.type = InputEvent::Type::key;
+      in.down = event.type == SDL_KEYDOWN;
+      in.key = event.key.keysym.sym;
+      in.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      in.ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+      deliver(in);
       break;
-    }
     default:
       break;
   }
+}
+
+void SdlBackend::deliver(InputEvent event) {
+  event.frame = framesRun_;
+  switch (event.type) {
+    case InputEvent::Type::quit:
+      quit_ = true;
+      break;
+    case InputEvent::Type::focus:
+      if (event.down == hasFocus_) return;  // no change: nothing to hear
+      hasFocus_ = event.down;
+      client_.focus(event.down);
+      break;
+    case InputEvent::Type::pointer:
+      client_.pointer(event.pointer, event.x, event.y);
+      break;
+    case InputEvent::Type::key: {
+      KeyEvent out;
+      out.down = event.down;
+      out.keyCode = desktopKeyCode(event.key);
+      out.shift = event.shift;
+      out.ctrl = event.ctrl;
+      out.charCode = typedCharacter(event.key, out.shift);
+      if (out.keyCode == 0) return;
+      client_.key(out);
+      break;
+    }
+  }
+  if (recorder_) recorder_(event);
 }
 
 void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
@@ -402,18 +437,21 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
   float x = 0, y = 0;
   SDL_RenderWindowToLogical(renderer_, static_cast<int>(std::lround(finger.x * windowWidth)),
                             static_cast<int>(std::lround(finger.y * windowHeight)), &x, &y);
-  PointerKind kind = PointerKind::move;
-  if (finger.type == SDL_FINGERDOWN) kind = PointerKind::down;
+  InputEvent in;
+  if (finger.type == SDL_FINGERDOWN) in.pointer = PointerKind::down;
   if (finger.type == SDL_FINGERUP) {
-    kind = PointerKind::up;
+    in.pointer = PointerKind::up;
     fingerDown_ = false;
   }
-  client_.pointer(kind, x, y);
+  in.x = x;
+  in.y = y;
+  deliver(in);
 }
 
 void SdlBackend::present(const FrameView& view) {
   if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) return;
-  if (texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height) {
+  const bool fresh = texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height;
+  if (fresh) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  view.width, view.height);
@@ -427,11 +465,41 @@ void SdlBackend::present(const FrameView& view) {
     textureHeight_ = view.height;
     SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
   }
-  SDL_UpdateTexture(texture_, nullptr, view.pixels, view.stride * static_cast<int>(sizeof(std::uint32_t)));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const int pitch = view.stride * static_cast<int>(sizeof(std::uint32_t));
+  const bool whole = fresh || !view.changed || exposed_;
+  if (whole) {
+    SDL_UpdateTexture(texture_, nullptr, view.pixels, pitch);
+  } else {
+    // A frame that kept every pixel leaves the window as it is.
+    if (view.changed->empty()) return;
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(texture_, &area, view.pixels + size_t(r.y) * size_t(view.stride) + size_t(r.x), pitch);
+    }
+  }
+  exposed_ = false;
+  if (!whole && keepsWindowPixels()) {
+    // The window still shows the last frame: copy only what changed.
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_RenderCopy(renderer_, texture_, &area, &area);
+    }
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
+}
+
+// The software renderer draws straight into the window's own pixels, which
+// keep the last frame; a GPU's back buffer is undefined after a present. A
+// scaled window would blend the edges of partial copies.
+bool SdlBackend::keepsWindowPixels() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return false;
+  int w = 0, h = 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == textureWidth_ && h == textureHeight_;
 }
 
 void SdlBackend::injectMouse(PointerKind kind, int x, int y) {

@@ -13,9 +13,11 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/backend/input_script.h"
 #include "runtime/host.h"
 
 namespace rt {
@@ -71,6 +73,13 @@ class SdlBackend final : public Host {
   void injectFocus(bool gained);
   void injectQuit();
 
+  // A script of input delivered frame by frame, before the frame's own
+  // events; a headless run with a script still runs its frames unpaced.
+  void setInputScript(std::vector<InputEvent> events) { script_ = InputScriptPlayer(std::move(events)); }
+  // Hears every event the client is given, scripted or real, in the
+  // script's terms (stage pixels, the frame that delivered it).
+  void setInputRecorder(std::function<void(const InputEvent&)> recorder) { recorder_ = std::move(recorder); }
+
   int framesRun() const { return framesRun_; }
   bool quitRequested() const { return quit_; }
   // The picture the client handed over after its last frame.
@@ -94,8 +103,11 @@ class SdlBackend final : public Host {
   void pumpEvents();
   void handle(const SDL_Event& event);
   void handleTouch(const SDL_TouchFingerEvent& finger);
+  // Gives the client one event and lets the recorder hear it.
+  void deliver(InputEvent event);
   void deliverDownload();
   void present(const FrameView& view);
+  bool keepsWindowPixels() const;
   void openAudio();
   static void audioCallback(void* self, Uint8* stream, int length);
 #ifdef __EMSCRIPTEN__
@@ -109,6 +121,8 @@ class SdlBackend final : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  // The window must be drawn again even if no pixel of the frame changed.
+  bool exposed_ = true;
   // System cursors, made on first use.
   SDL_Cursor* arrowCursor_ = nullptr;
   SDL_Cursor* handCursor_ = nullptr;
@@ -127,6 +141,8 @@ class SdlBackend final : public Host {
   // The finger that acts as the pointer while it is down.
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
+  InputScriptPlayer script_;
+  std::function<void(const InputEvent&)> recorder_;
 #ifdef __EMSCRIPTEN__
   double nextBrowserFrame_ = 0;
 #endif
