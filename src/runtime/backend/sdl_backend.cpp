@@ -308,6 +308,9 @@ void SdlBackend::browserTick(void* self) {
   if (now + interval / 4 < backend->nextBrowserFrame_) return;
   backend->nextBrowserFrame_ += interval;
   if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
+  // The page drew the loading screen until now: it hands over what its bar
+  // showed, which this first frame delivers.
+  if (backend->framesRun_ == 0) EM_ASM({ if (Module["onProgramFrame"]) Module["onProgramFrame"](); });
   backend->runFrame();
   // The page's own loading picture covers the canvas until the program's
   // first frame is on it.
