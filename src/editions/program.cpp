@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "runtime/png_file.h"
 #include "runtime/backend/sdl_backend.h"
@@ -13,11 +16,19 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: %s [--headless] [--frames N] [--screenshot FILE] [--size WxH] [--test-pattern]\n"
+    "          [--input FILE] [--record FILE]\n"
     "  --headless         no window and no sound; frames run back to back on a fake clock\n"
     "  --frames N         run N frames, then exit\n"
     "  --screenshot FILE  write the last frame as a PNG\n"
     "  --size WxH         the stage size (default %dx%d)\n"
-    "  --test-pattern     show the backend's test pattern instead of the game\n";
+    "  --test-pattern     show the backend's test pattern instead of the game\n"
+    "  --input FILE       replay the input script FILE (frame-numbered pointer and key events)\n"
+    "  --record FILE      write this session's input to FILE as such a script\n";
+
+// Closes the record file when the program ends, however it ends.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
 
 bool parseInt(std::string_view text, int& out) {
   const char* end = text.data() + text.size();
@@ -52,6 +63,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const Prog
     } else if (arg == "--screenshot") {
       if (!hasValue || argv[i + 1][0] == '\0') return fail("--screenshot needs a file name");
       o.screenshot = argv[++i];
+    } else if (arg == "--input" || arg == "--record") {
+      if (!hasValue || argv[i + 1][0] == '\0') return fail(std::string(arg) + " needs a file name");
+      (arg == "--input" ? o.inputScript : o.recordFile) = argv[++i];
     } else if (arg == "--size") {
       const std::string_view value = hasValue ? std::string_view(argv[++i]) : std::string_view();
       const auto x = value.find('x');
@@ -78,7 +92,36 @@ int runProgram(int argc, char** argv) {
     std::fprintf(parsed.ok ? stdout : stderr, kUsage, name, defaults.width, defaults.height);
     return parsed.ok ? 0 : 2;
   }
-  const ProgramOptions& options = parsed.options;
+  ProgramOptions options = parsed.options;
+
+  std::vector<rt::InputEvent> script;
+  if (!options.inputScript.empty()) {
+    std::ifstream in(options.inputScript, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read %s\n", name, options.inputScript.c_str());
+      return 2;
+    }
+    rt::InputScriptParse read = rt::parseInputScript(text.str());
+    if (!read.error.empty()) {
+      std::fprintf(stderr, "%s: %s, %s\n", name, options.inputScript.c_str(), read.error.c_str());
+      return 2;
+    }
+    script = std::move(read.events);
+    // A headless replay without a frame count ends with its script.
+    if (options.headless && options.frames == 0) options.frames = script.empty() ? 1 : script.back().frame + 1;
+  }
+  static std::unique_ptr<std::FILE, FileCloser> record;
+  if (!options.recordFile.empty()) {
+    record.reset(std::fopen(options.recordFile.c_str(), "w"));
+    if (!record) {
+      std::fprintf(stderr, "%s: cannot write %s\n", name, options.recordFile.c_str());
+      return 1;
+    }
+    std::fprintf(record.get(), "# Morvanis input: frame, event, stage coordinates or key\n");
+    std::fflush(record.get());
+  }
 
   // Both outlive main() in the browser, where the page runs the frame loop.
   static std::unique_ptr<rt::HostClient> client;
@@ -95,6 +138,14 @@ int runProgram(int argc, char** argv) {
       backendOptions.fullScreenHeight = options.height;
     }
     backend = std::make_unique<rt::SdlBackend>(backendOptions, *client);
+    backend->setInputScript(std::move(script));
+    if (record) {
+      // Line by line, so a session that ends abruptly keeps what it did.
+      backend->setInputRecorder([](const rt::InputEvent& e) {
+        std::fprintf(record.get(), "%s\n", rt::formatInputEvent(e).c_str());
+        std::fflush(record.get());
+      });
+    }
     backend->run(options.frames);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", name, e.what());
@@ -116,6 +167,7 @@ int runProgram(int argc, char** argv) {
   }
   backend.reset();
   client.reset();
+  record.reset();
   return status;
 #endif
 }

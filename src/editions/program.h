@@ -20,6 +20,10 @@ struct ProgramOptions {
   // The backend's test pattern instead of the game, to check input and
   // presenting on their own.
   bool testPattern = false;
+  // A script of input to replay (see runtime/backend/input_script.h), and
+  // a file to write the session's input to, in the same form.
+  std::string inputScript;
+  std::string recordFile;
 };
 
 // The edition's defaults (title, stage size), before the command line.
@@ -36,7 +40,8 @@ struct ParsedCommandLine {
   std::string error;
 };
 
-// --headless, --frames N, --screenshot FILE, --size WxH, --test-pattern, --help.
+// --headless, --frames N, --screenshot FILE, --size WxH, --test-pattern,
+// --input FILE, --record FILE, --help.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const ProgramOptions& defaults);
 
 // The whole program: parse, open the backend, run, write the screenshot.

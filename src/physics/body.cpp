@@ -60,7 +60,9 @@ void BodyImpl::syncMass() {
   for (auto& shape : shapes) {
     cpShape* cs = shape->impl().cs;
     double sm = cpShapeGetMass(cs);
-    if (!(sm > 0)) continue;
+    // A shape of no mass adds nothing; one whose mass overflows (a density
+    // near the largest number) would make the centre NaN.
+    if (!(sm > 0) || !std::isfinite(m + sm)) continue;
     cpVect sc = cpShapeGetCenterOfGravity(cs);
     double msum = m + sm;
     i += cpShapeGetMoment(cs) + cpvdistsq(c, sc) * (sm * m) / msum;

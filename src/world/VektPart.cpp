@@ -19,11 +19,14 @@ void VektPart::destroy() {
   depthList.clear();
   worldObjectOwner.reset();
   ModifyParams.reset();
+  // Parts that still hold a destroyed part may name it in messages.
+  keptSubtype = getSubtype();
+  keptGroupName = getGroupName();
   saveData = codec::Value();
   alive = false;
 }
 
-codec::Value VektPart::getSubtype() const { return saveData.get("subtype"); }
+codec::Value VektPart::getSubtype() const { return alive ? saveData.get("subtype") : keptSubtype; }
 
 std::string VektPart::getSubtypeText() const {
   codec::Value s = getSubtype();
@@ -31,6 +34,7 @@ std::string VektPart::getSubtypeText() const {
 }
 
 std::string VektPart::getGroupName() const {
+  if (!alive) return keptGroupName;
   codec::Value g = saveData.get("groupName");
   return g.isAbsent() ? "" : g.toText();
 }

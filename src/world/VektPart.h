@@ -37,7 +37,8 @@ class VektPart : public std::enable_shared_from_this<VektPart> {
   // is kept all the same). Kinds call the base first.
   virtual void loadSaveData(const codec::Value& saveData);
   // Drops the layer lists, the owner, the placement and the save data; the
-  // ids, name, layer, depth and position stay readable. Kinds call it last.
+  // ids, name, subtype, group name, layer, depth and position stay
+  // readable. Kinds call it last.
   virtual void destroy();
   // The class name for messages; each kind gives its own.
   virtual const char* getClassName() const { return "VektPart"; }
@@ -107,6 +108,8 @@ class VektPart : public std::enable_shared_from_this<VektPart> {
 
  private:
   int32_t depth = 0;
+  codec::Value keptSubtype;
+  std::string keptGroupName;
   std::vector<std::string> physicalPropertiesSave;
   std::vector<std::string> physicalPropertiesObj;
 };

@@ -200,9 +200,16 @@ int32_t VektPartList::loadParts() {
   skippedRecords = 0;
   instanceChain.clear();
   if (!NPL) return 0;
+  // A damaged record without its list loads as nothing, in plain sight; the
+  // next level's record is read afresh.
+  auto listed = [](const NestedPartList& list) { return list.getRoot().get("partList").isList(); };
+  if (!listed(*NPL)) {
+    rt::trace("Warning: the level record has no \"partList\". Loading no parts.");
+    return 0;
+  }
   saveID = NPL->getSaveID();
   NPL->gotoPartList();
-  if (NPLWorld) NPLWorld->gotoPartList();
+  if (NPLWorld && listed(*NPLWorld)) NPLWorld->gotoPartList();
   const codec::Value filter = ExternalInfo ? ExternalInfo->data.get("Filter") : codec::Value();
   loadPartsRecursive(*NPL, NPL->getCurrentObject(), nullptr, nullptr, std::nullopt, filter);
   NPL->gotoPartList();
@@ -337,6 +344,10 @@ void VektPartList::loadInstance(const Record& record, const std::shared_ptr<Vekt
     const double a = placement->rotation * std::numbers::pi / 180 + std::atan2(y, x);
     inner = {placement->x + d * std::cos(a), placement->y + d * std::sin(a), grot + placement->rotation};
   }
+  // The placement moves the instance's bodies once they are linked, where a
+  // bad number could no longer be skipped.
+  if (!std::isfinite(inner.x) || !std::isfinite(inner.y) || !std::isfinite(inner.rotation))
+    throw SkipRecord("has a placement that is not a finite number (\"grot\" " + textOf(record.saveData.get("grot")) + ")");
   auto link = addPart(LoadList.GLList, record.x, record.y, record.uniqueID, record.modifyID, record.layer,
                       record.depth, record.saveData, nullptr, owner);
   instanceChain.push_back(name);

@@ -13,6 +13,7 @@
 #include "codec/stored_record.h"
 #include "fuzz/corpus.h"
 #include "fuzz/repair.h"
+#include "fuzz/rng.h"
 #include "runtime/error.h"
 
 // Largest single allocation while a test runs. The inputs stay below a few
@@ -42,17 +43,7 @@ struct Release {
   ~Release() { codec::clearTree(v); }
 };
 
-// Small deterministic generator so a failure repeats with its seed.
-struct Rng {
-  uint64_t s;
-  uint64_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return s;
-  }
-  size_t below(size_t n) { return n ? static_cast<size_t>(next() % n) : 0; }
-};
+using fuzzcorpus::Rng;
 
 const uint8_t kInteresting[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
                                 0x0C, 0x0D, 0x11, 0x7F, 0x80, 0x81, 0xBF, 0xC0, 0xFE, 0xFF, '[', '{',

@@ -173,7 +173,7 @@ TEST(EditionPrograms, TheStageSizeCanBeChosen) {
 TEST(EditionPrograms, BadCommandLinesFailWithoutWritingAnything) {
   const std::string png = outputPath("bad.png");
   const char* bad[] = {"--frames", "--frames 0", "--frames 2x", "--size 10x10", "--size 640", "--screenshot",
-                       "--wat"};
+                       "--wat", "--input", "--record"};
   for (const char* arguments : bad) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(run(WEB_DESKTOP_PROGRAM, std::string("--headless ") + arguments + " --screenshot '" + png + "'"), 2);
@@ -184,6 +184,64 @@ TEST(EditionPrograms, BadCommandLinesFailWithoutWritingAnything) {
 
 TEST(EditionPrograms, AnUnwritableScreenshotIsAnError) {
   EXPECT_EQ(run(ANDROID_PROGRAM, "--headless --frames 1 --screenshot /nonexistent-folder/x.png"), 1);
+}
+
+// A script that plays through the start screens, replayed and recorded
+// again: the recording is the script, and its replay ends on the same frame.
+TEST(EditionPrograms, AReplayedScriptRecordsItselfAndDrawsTheSameFrames) {
+  struct Case {
+    const char* name;
+    const char* program;
+    const char* script;
+    int frames;
+  };
+  const Case cases[] = {
+      // The play button, then Play on the start menu.
+      {"web-desktop", WEB_DESKTOP_PROGRAM,
+       "150 move 320 240\n150 down 320 240\n151 up 320 240\n200 down 320 240\n201 move 321.5 240\n202 up 321.5 240\n",
+       300},
+      // Play on the start menu, after the splash and the logo.
+      {"android", ANDROID_PROGRAM, "140 down 667 375\n141 up 667 375\n150 keydown Escape\n151 keyup Escape\n", 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = outputPath(std::string(c.name) + "-script.txt");
+    std::ofstream(script) << "# through the start screens\n" << c.script;
+    const std::string recorded = outputPath(std::string(c.name) + "-recorded.txt");
+    const std::string first = outputPath(std::string(c.name) + "-replay-1.png");
+    const std::string second = outputPath(std::string(c.name) + "-replay-2.png");
+    const std::string frames = " --frames " + std::to_string(c.frames);
+    ASSERT_EQ(run(c.program, "--headless --input '" + script + "' --record '" + recorded + "'" + frames +
+                                 " --screenshot '" + first + "'"),
+              0);
+    const std::string text = readText(recorded);
+    EXPECT_EQ(text.substr(text.find('\n') + 1), c.script) << "the recording starts with one comment line";
+    ASSERT_EQ(run(c.program, "--headless --input '" + recorded + "'" + frames + " --screenshot '" + second + "'"), 0);
+    EXPECT_EQ(readText(first), readText(second));
+    EXPECT_NE(readText(first), "");
+  }
+}
+
+TEST(EditionPrograms, ABadInputScriptNamesItsLineAndRunsNothing) {
+  const std::string script = outputPath("bad-script.txt");
+  std::ofstream(script) << "# fine\n10 down 1 2\n\n12 down 1\n";
+  const std::string trace = outputPath("bad-script-trace.txt");
+  const std::string png = outputPath("bad-script.png");
+  EXPECT_EQ(runKeepingTrace(ANDROID_PROGRAM, "--headless --frames 5 --input '" + script + "' --screenshot '" + png + "'", trace), 2);
+  EXPECT_NE(readText(trace).find("bad-script.txt, line 4: down needs the stage coordinates X Y"), std::string::npos)
+      << readText(trace);
+  EXPECT_FALSE(std::filesystem::exists(png));
+  EXPECT_EQ(run(ANDROID_PROGRAM, "--headless --input /nonexistent-folder/script.txt"), 2);
+  EXPECT_EQ(run(ANDROID_PROGRAM, "--headless --frames 1 --record /nonexistent-folder/out.txt"), 1);
+}
+
+// Without a frame count a headless replay ends with its script's last frame.
+TEST(EditionPrograms, AHeadlessReplayEndsWithItsScript) {
+  const std::string script = outputPath("short-script.txt");
+  std::ofstream(script) << "3 move 1 2\n";
+  const std::string png = outputPath("short-script.png");
+  ASSERT_EQ(run(WEB_DESKTOP_PROGRAM, "--headless --input '" + script + "' --screenshot '" + png + "'"), 0);
+  EXPECT_TRUE(std::filesystem::exists(png));
 }
 
 }  // namespace

@@ -332,12 +332,18 @@ TEST_F(ScreensScenario, TheMainMenuPageViewIsSentOnceAndPlayOncePerPress) {
 namespace {
 
 // Android: focus lost during a level opens the pause pop-up; a press on its
-// Resume brings the frame loop back even when no activation comes.
-TEST_F(ScreensScenario, AndroidFocusLossDuringALevelPausesAndResumeByPressBringsItBack) {
-  if constexpr (!CONFIG::android) GTEST_SKIP() << "the web edition does not pause on focus loss";
+// Resume brings the frame loop back even when no activation comes. The web
+// edition plays on.
+TEST_F(ScreensScenario, FocusLossDuringALevelPausesOnAndroidAndResumeByPressBringsItBack) {
   p.clickOn(*m().playButton);
   p.s.focus(false);
   p.settle();
+  if constexpr (!CONFIG::android) {
+    EXPECT_FALSE(p.s.game()->gameDeactivated);
+    EXPECT_FALSE(p.game().isPaused());
+    EXPECT_EQ(screensUp(m()), kLevelOneGameplay);
+    return;
+  }
   EXPECT_TRUE(p.s.game()->gameDeactivated);
   EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
   // Focus lost again while the pop-up is up keeps it.
@@ -354,9 +360,9 @@ TEST_F(ScreensScenario, AndroidFocusLossDuringALevelPausesAndResumeByPressBrings
 }
 
 // Android: focus lost while the level select is open from the pause pop-up
-// (the level still loaded) returns to the pause pop-up.
-TEST_F(ScreensScenario, AndroidFocusLossOnTheLevelSelectReturnsToThePausePopUp) {
-  if constexpr (!CONFIG::android) GTEST_SKIP() << "the web edition does not pause on focus loss";
+// (the level still loaded) returns to the pause pop-up; in the web edition
+// the select stays.
+TEST_F(ScreensScenario, FocusLossOnTheLevelSelectReturnsToThePausePopUpOnAndroid) {
   p.clickOn(*m().playButton);
   pause();
   p.clickOn(*m().selectButton2);
@@ -364,13 +370,13 @@ TEST_F(ScreensScenario, AndroidFocusLossOnTheLevelSelectReturnsToThePausePopUp) 
   ASSERT_EQ(screensUp(m()), "gameplay overlay mute select");
   p.s.focus(false);
   p.settle();
-  EXPECT_EQ(screensUp(m()), "gameplay overlay mute pause");
+  EXPECT_EQ(screensUp(m()), CONFIG::android ? "gameplay overlay mute pause" : "gameplay overlay mute select");
 }
 
 // Android: a horizontal swipe pages the level select like its arrows; the
 // touch-point input mode delivers none, so only a swipe sent here shows it.
-TEST_F(ScreensScenario, AndroidSwipesPageTheLevelSelectWhileItIsUp) {
-  if constexpr (!CONFIG::android) GTEST_SKIP() << "only the Android edition listens for swipes";
+// The web edition listens for none.
+TEST_F(ScreensScenario, SwipesPageTheLevelSelectOnAndroidOnly) {
   auto swipe = [&](double offsetX) {
     rt::TransformGestureEvent e(rt::Event::GESTURE_SWIPE);
     e.offsetX = offsetX;
@@ -383,6 +389,10 @@ TEST_F(ScreensScenario, AndroidSwipesPageTheLevelSelectWhileItIsUp) {
   p.clickOn(*m().selectButton2);
   p.settle();
   swipe(-1);
+  if constexpr (!CONFIG::android) {
+    EXPECT_EQ(m().getLevelSelectSlideCurrent(), 0);
+    return;
+  }
   EXPECT_EQ(m().getLevelSelectSlideCurrent(), 1);
   swipe(1);
   EXPECT_EQ(m().getLevelSelectSlideCurrent(), 0);

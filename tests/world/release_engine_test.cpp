@@ -8,17 +8,15 @@ namespace {
 
 // The native release build links the engine built without its debug
 // checks, so a new space prints nothing; the sanitizer build keeps the
-// debug library on purpose.
+// debug library on purpose, and has no such test.
+#ifdef MORVANIS_RELEASE_ENGINE
 TEST(ReleaseEngine, ANewSpacePrintsNoDebugBanner) {
-#ifndef MORVANIS_RELEASE_ENGINE
-  GTEST_SKIP() << "this build links the engine's debug library";
-#else
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   { phys::Space space; }
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_EQ(out.find("Debug"), std::string::npos) << out;
-#endif
 }
+#endif
 
 }  // namespace

@@ -41,6 +41,7 @@ class AudioLock {
 
 struct PendingDownload {
   std::mutex mutex;
+  std::optional<std::pair<double, int>> shown;
   std::uint64_t loaded = 0;
   std::uint64_t total = 0;
   bool progressChanged = false;
@@ -222,6 +223,12 @@ void SdlBackend::setCursor(CursorKind kind) {
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
+void SdlBackend::postLoadingShown(double share, int framesAtTarget) {
+  PendingDownload& pending = pendingDownload();
+  std::lock_guard lock(pending.mutex);
+  pending.shown = std::make_pair(share, framesAtTarget);
+}
+
 void SdlBackend::postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
   PendingDownload& pending = pendingDownload();
   std::lock_guard lock(pending.mutex);
@@ -248,14 +255,17 @@ void SdlBackend::deliverDownload() {
   bool progress = false;
   std::optional<std::vector<std::uint8_t>> bytes;
   std::optional<std::string> failure;
+  std::optional<std::pair<double, int>> shown;
   {
     std::lock_guard lock(pending.mutex);
+    shown.swap(pending.shown);
     progress = std::exchange(pending.progressChanged, false);
     loaded = pending.loaded;
     total = pending.total;
     bytes.swap(pending.bytes);
     failure.swap(pending.failure);
   }
+  if (shown) client_.loadingShown(shown->first, shown->second);
   if (progress) client_.downloadProgress(loaded, total);
   if (bytes) client_.dataArrived(bytes->data(), bytes->size());
   if (failure) client_.downloadFailed(*failure);
@@ -299,6 +309,9 @@ void SdlBackend::browserTick(void* self) {
   backend->nextBrowserFrame_ += interval;
   if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
   backend->runFrame();
+  // The page's own loading picture covers the canvas until the program's
+  // first frame is on it.
+  if (backend->framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
 }
 #endif
 
@@ -321,22 +334,24 @@ void SdlBackend::runFrame() {
 }
 
 void SdlBackend::pumpEvents() {
+  script_.deliver(framesRun_, [this](const InputEvent& e) { deliver(e); });
+  if (quit_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
 }
 
 void SdlBackend::handle(const SDL_Event& event) {
+  InputEvent in;
   switch (event.type) {
     case SDL_QUIT:
-      quit_ = true;
+      in.type = InputEvent::Type::quit;
+      deliver(in);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !hasFocus_) {
-        hasFocus_ = true;
-        client_.focus(true);
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hasFocus_) {
-        hasFocus_ = false;
-        client_.focus(false);
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        in.type = InputEvent::Type::focus;
+        in.down = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        deliver(in);
       }
       // The window lost what it showed: the next frame is shown in full.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -345,12 +360,16 @@ void SdlBackend::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-      client_.pointer(event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up,
-                      event.button.x, event.button.y);
+      in.pointer = event.type == SDL_MOUSEBUTTONDOWN ? PointerKind::down : PointerKind::up;
+      in.x = event.button.x;
+      in.y = event.button.y;
+      deliver(in);
       break;
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-      client_.pointer(PointerKind::move, event.motion.x, event.motion.y);
+      in.x = event.motion.x;
+      in.y = event.motion.y;
+      deliver(in);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
@@ -358,20 +377,46 @@ void SdlBackend::handle(const SDL_Event& event) {
       handleTouch(event.tfinger);
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const SDL_Keysym& key = event.key.keysym;
-      KeyEvent out;
-      out.down = event.type == SDL_KEYDOWN;
-      out.keyCode = desktopKeyCode(key.sym);
-      out.shift = (key.mod & KMOD_SHIFT) != 0;
-      out.ctrl = (key.mod & KMOD_CTRL) != 0;
-      out.charCode = typedCharacter(key.sym, out.shift);
-      if (out.keyCode != 0) client_.key(out);
+    case SDL_KEYUP:
+      in.type = InputEvent::Type::key;
+      in.down = event.type == SDL_KEYDOWN;
+      in.key = event.key.keysym.sym;
+      in.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      in.ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+      deliver(in);
       break;
-    }
     default:
       break;
   }
+}
+
+void SdlBackend::deliver(InputEvent event) {
+  event.frame = framesRun_;
+  switch (event.type) {
+    case InputEvent::Type::quit:
+      quit_ = true;
+      break;
+    case InputEvent::Type::focus:
+      if (event.down == hasFocus_) return;  // no change: nothing to hear
+      hasFocus_ = event.down;
+      client_.focus(event.down);
+      break;
+    case InputEvent::Type::pointer:
+      client_.pointer(event.pointer, event.x, event.y);
+      break;
+    case InputEvent::Type::key: {
+      KeyEvent out;
+      out.down = event.down;
+      out.keyCode = desktopKeyCode(event.key);
+      out.shift = event.shift;
+      out.ctrl = event.ctrl;
+      out.charCode = typedCharacter(event.key, out.shift);
+      if (out.keyCode == 0) return;
+      client_.key(out);
+      break;
+    }
+  }
+  if (recorder_) recorder_(event);
 }
 
 void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
@@ -389,13 +434,15 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
   float x = 0, y = 0;
   SDL_RenderWindowToLogical(renderer_, static_cast<int>(std::lround(finger.x * windowWidth)),
                             static_cast<int>(std::lround(finger.y * windowHeight)), &x, &y);
-  PointerKind kind = PointerKind::move;
-  if (finger.type == SDL_FINGERDOWN) kind = PointerKind::down;
+  InputEvent in;
+  if (finger.type == SDL_FINGERDOWN) in.pointer = PointerKind::down;
   if (finger.type == SDL_FINGERUP) {
-    kind = PointerKind::up;
+    in.pointer = PointerKind::up;
     fingerDown_ = false;
   }
-  client_.pointer(kind, x, y);
+  in.x = x;
+  in.y = y;
+  deliver(in);
 }
 
 void SdlBackend::present(const FrameView& view) {
@@ -513,8 +560,15 @@ void SdlBackend::injectQuit() {
 }  // namespace rt
 
 #ifdef __EMSCRIPTEN__
-// Called by the page's loader (web/index.html) as the data package downloads.
+// Called by the page's loader (web/index.html) as the program and its data
+// package download.
 extern "C" {
+// The page's loading bar when the program starts: its share and the frames
+// it counted at the downloaded share.
+EMSCRIPTEN_KEEPALIVE void morvanis_loading_shown(double share, int framesAtTarget) {
+  rt::SdlBackend::postLoadingShown(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0,
+                                   std::max(0, framesAtTarget));
+}
 EMSCRIPTEN_KEEPALIVE void morvanis_download_progress(double bytesLoaded, double bytesTotal) {
   // Counts come from script as doubles: keep them in range before converting.
   auto count = [](double v) { return static_cast<std::uint64_t>(std::clamp(v, 0.0, 9.0e15)); };

@@ -13,9 +13,11 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "runtime/backend/input_script.h"
 #include "runtime/host.h"
 
 namespace rt {
@@ -56,8 +58,10 @@ class SdlBackend final : public Host {
 
   // The page's loader reports the data package here (any thread of the
   // program's own, before or after the backend exists); the next frame hands
-  // it to the client. Progress is delivered when it changed, the bytes and
-  // a failure once each, in that order.
+  // it to the client. What the page's loading picture showed comes first,
+  // then progress when it changed, the bytes and a failure once each, in
+  // that order.
+  static void postLoadingShown(double share, int framesAtTarget);
   static void postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal);
   static void postData(std::vector<std::uint8_t> bytes);
   static void postDownloadFailure(std::string reason);
@@ -68,6 +72,13 @@ class SdlBackend final : public Host {
   void injectKey(bool down, SDL_Keycode sym, Uint16 modifiers = KMOD_NONE);
   void injectFocus(bool gained);
   void injectQuit();
+
+  // A script of input delivered frame by frame, before the frame's own
+  // events; a headless run with a script still runs its frames unpaced.
+  void setInputScript(std::vector<InputEvent> events) { script_ = InputScriptPlayer(std::move(events)); }
+  // Hears every event the client is given, scripted or real, in the
+  // script's terms (stage pixels, the frame that delivered it).
+  void setInputRecorder(std::function<void(const InputEvent&)> recorder) { recorder_ = std::move(recorder); }
 
   int framesRun() const { return framesRun_; }
   bool quitRequested() const { return quit_; }
@@ -92,6 +103,8 @@ class SdlBackend final : public Host {
   void pumpEvents();
   void handle(const SDL_Event& event);
   void handleTouch(const SDL_TouchFingerEvent& finger);
+  // Gives the client one event and lets the recorder hear it.
+  void deliver(InputEvent event);
   void deliverDownload();
   void present(const FrameView& view);
   bool keepsWindowPixels() const;
@@ -128,6 +141,8 @@ class SdlBackend final : public Host {
   // The finger that acts as the pointer while it is down.
   bool fingerDown_ = false;
   SDL_FingerID finger_ = 0;
+  InputScriptPlayer script_;
+  std::function<void(const InputEvent&)> recorder_;
 #ifdef __EMSCRIPTEN__
   double nextBrowserFrame_ = 0;
 #endif

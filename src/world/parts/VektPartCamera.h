@@ -10,6 +10,9 @@
 #include "runtime/geometry.h"
 #include "world/VektPart.h"
 
+namespace phys {
+class Body;
+}
 class VektPartBody;
 class VektPartCondition;
 
@@ -27,7 +30,8 @@ class VektPartCamera : public VektPart {
   void assignCondition1(const std::shared_ptr<VektPartCondition>& condition);
   void finishAssign();
   // The last camera state (none before the first answer; the scale NaN) and
-  // the shake offsets; a view matrix or none.
+  // the shake offsets; a view matrix or none. A camera whose mode lacks a
+  // usable key never answers (warned once).
   std::optional<rt::Matrix> update(const std::optional<rt::Point>& lastPosition,
                                    const std::optional<rt::Point>& lastZoom,
                                    const std::optional<rt::Point>& lastSpeed, double lastScale, double offsetX = 0,
@@ -38,4 +42,25 @@ class VektPartCamera : public VektPart {
   rt::Point getCameraSpeed() const;
   double getScale() const;
   void destroy() override;
+
+ private:
+  // The keys the mode reads are numbers other than zero; warned once.
+  bool checkSettings();
+  void moveCurved(const rt::Point& B, const rt::Point& V);
+  void zoomCurved(double speed);
+
+  rt::Point offsetPoint;
+  std::optional<rt::Point> offsetPos;
+  rt::Point cameraPosition;
+  rt::Point cameraSpeed;
+  rt::Point cameraZoom;
+  double scale = 1;
+  std::string connectedID1;
+  std::string connectedID2;
+  std::shared_ptr<phys::Body> body1;
+  std::shared_ptr<VektPartCondition> condition;
+  bool moveToBody = false;
+  bool staticFollow = false;
+  std::optional<bool> settingsUsable;
+  rt::Matrix matrix;
 };

@@ -3,6 +3,7 @@
 // conditions.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,14 @@
 #include "world/VektPart.h"
 
 namespace phys {
+class Body;
+class BreakListener;
+class Joint;
 class Space;
-}
+}  // namespace phys
+class VektPartBody;
+class VektPartConstraint;
+class VektPartKey;
 
 class VektPartCondition : public VektPart {
  public:
@@ -31,7 +38,8 @@ class VektPartCondition : public VektPart {
   std::optional<std::vector<std::string>> getIDPathList() const;
   void assignExternalObject(const VektPartPtr& part);
   void finishAssign();
-  // Null when the host passed none.
+  // Null when the host passed none. A host call that does not resolve is
+  // traced and that feature is dropped; the level still links.
   void setExternalCalls(const VektExternalInfo* externalInfo);
   void setPlaySoundFunction(const PlaySoundFunction& playSound);
   // Evaluation order; NaN without a "priority" value.
@@ -40,6 +48,57 @@ class VektPartCondition : public VektPart {
   // False once the part is no longer alive.
   bool update();
   // A destroyed condition keeps answering its last state.
-  bool getState() const;
+  bool getState() const { return state; }
   void destroy() override;
+
+ private:
+  using Test = bool (VektPartCondition::*)();
+  using Member = std::function<bool(size_t)>;
+
+  // One test over count members: compared with equalTo, combined by all.
+  bool runTest(size_t count, const Member& member);
+  bool updateCondition();
+  bool updateKey();
+  bool updateJointBreak();
+  bool updateCollisionAny();
+  bool updateCrushFactor();
+  bool updateTotalContactsImpulse();
+  bool updateDistanceFromInit();
+  bool updateVelocityWithAngularVelocityRatio();
+  bool updatePositionXLowerThan();
+  // The engine body of a member that is alive and in a space, else null;
+  // awake too unless sleepOk.
+  phys::Body* activeBody(size_t i, bool sleepOk) const;
+  void constraintBreakHandler(const std::shared_ptr<phys::Joint>& joint);
+  void markJointBroken(size_t i);
+  void tryExternalSend(const VektPart& member);
+  void frameSends();
+  void send(const std::vector<codec::Value>& arguments) const;
+
+  double crushFactor;
+  double totalContactsImpulse;
+  double distanceFromInit;
+  double velocityWithAngularVelocityRatio;
+  bool all = true;
+  bool equalTo = true;
+  bool selfDestructOnTrue = false;
+  std::string playSoundOnTrue;
+  PlaySoundFunction PlaySoundFunction_;
+  bool state = false;
+  std::unique_ptr<phys::BreakListener> constraintListener;
+  std::shared_ptr<VektPartBody> externalObject;
+  bool useExternalCondition = false;
+  VektExternalInfo::Function externalCallGetCondition;
+  codec::Value externalCallID = -1;
+  bool externalSend = false;
+  VektExternalInfo::Function externalCallSend;
+  bool useArgumentIsState = false;
+  std::string useArgument;
+  std::vector<std::string> cuid;
+  std::vector<std::shared_ptr<VektPartBody>> BodyList;
+  std::vector<std::shared_ptr<VektPartKey>> KeyList;
+  std::vector<std::shared_ptr<VektPartConstraint>> ConstraintList;
+  std::vector<std::shared_ptr<VektPartCondition>> ConditionList;
+  std::vector<bool> ConstraintAlive;
+  std::vector<Test> stateUpdate;
 };

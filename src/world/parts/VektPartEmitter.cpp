@@ -59,16 +59,24 @@ std::string VektPartEmitter::getConnectedID(int32_t index) const {
 }
 
 void VektPartEmitter::assignPart(int32_t index, const VektPartPtr& part) {
+  // A link of the wrong kind is dropped with an error trace; the level
+  // still loads.
+  const std::string linked = part ? part->toString() : std::string("null");
   if (index == 1) {
-    if (AF::getClassFromObject(part) != typeid(VektPartBody))
-      throw rt::Error("second part can only be VektPartBody");
+    if (AF::getClassFromObject(part) != typeid(VektPartBody)) {
+      rt::trace("error: second part can only be VektPartBody: " + toString() + " links " + linked +
+                "; the link is dropped");
+      return;
+    }
     BodyOffset = std::static_pointer_cast<VektPartBody>(part);
   } else if (index == 0) {
-    if (AF::getClassFromObject(part) != typeid(VektPartCondition))
-      throw rt::Error((part ? part->toString() : std::string("null")) + ", can't be assigned to VektPartEmitter");
+    if (AF::getClassFromObject(part) != typeid(VektPartCondition)) {
+      rt::trace("error: " + linked + ", can't be assigned to VektPartEmitter: " + toString() + "; the link is dropped");
+      return;
+    }
     condition = std::static_pointer_cast<VektPartCondition>(part);
   } else {
-    throw rt::Error((part ? part->toString() : std::string("null")) + ", can't connect more parts");
+    rt::trace("error: " + linked + ", can't connect more parts: " + toString() + "; the link is dropped");
   }
 }
 

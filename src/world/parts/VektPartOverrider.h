@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "world/VektPart.h"
 
@@ -11,6 +13,7 @@ namespace phys {
 class Space;
 }
 class VektMaterialList;
+class VektPartGraphic;
 
 class VektPartOverrider : public VektPart {
  public:
@@ -30,4 +33,16 @@ class VektPartOverrider : public VektPart {
   double getPriority() const;
   void setSpace(phys::Space* space, bool force = false);
   void destroy() override;
+
+ private:
+  void apply(int32_t index, const VektPartPtr& part, VektMaterialList& materials,
+             const VektExternalInfo* externalInfo);
+  // The settings entry that the host's version value picks, or none.
+  std::optional<codec::Value> getVersionEntry(const VektExternalInfo* externalInfo) const;
+  void combineGraphics();
+
+  double priority = 1;
+  std::shared_ptr<VektPartGraphic> mainGraphic;
+  std::vector<std::shared_ptr<VektPartGraphic>> graphicList;
+  std::vector<std::string> cuid;
 };

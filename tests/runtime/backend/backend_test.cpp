@@ -240,4 +240,79 @@ TEST(Backend, AudioIsPulledInStereoAndNeverDuringAClientCall) {
   EXPECT_GT(client.lastFrames, 0);
 }
 
+// A session's input, recorded as the client heard it, replays into a fresh
+// run as the same calls in the same frames.
+TEST(InputScript, ARecordedSessionReplaysTheSameCallsInTheSameFrames) {
+  RecordingClient live;
+  std::string script;
+  {
+    rt::SdlBackend backend(headless(64, 48), live);
+    backend.setInputRecorder([&](const rt::InputEvent& e) { script += rt::formatInputEvent(e) + "\n"; });
+    backend.step(2);
+    backend.injectMouse(rt::PointerKind::down, 10, 20);
+    backend.injectKey(true, SDLK_d, KMOD_LSHIFT);
+    backend.step(1);
+    backend.injectMouse(rt::PointerKind::move, 11, 22);
+    backend.injectKey(false, SDLK_LEFT, KMOD_LCTRL);
+    backend.injectKey(true, SDLK_VOLUMEUP);  // heard by nobody: not recorded either
+    backend.step(3);
+    backend.injectTouch(rt::PointerKind::down, 0.5f, 0.25f, 7);
+    backend.injectTouch(rt::PointerKind::up, 0.75f, 0.5f, 7);
+    backend.injectFocus(false);
+    backend.step(1);
+    backend.injectFocus(true);
+    backend.injectQuit();
+    backend.run();
+    EXPECT_EQ(backend.framesRun(), 7);
+  }
+  const rt::InputScriptParse read = rt::parseInputScript("# a session\n\n" + script);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.events.size(), 9u) << script;
+
+  RecordingClient replayed;
+  rt::SdlBackend backend(headless(64, 48), replayed);
+  backend.setInputScript(read.events);
+  backend.run(100);
+  EXPECT_EQ(backend.framesRun(), 7) << "the recorded quit ends the replay";
+  EXPECT_EQ(replayed.log, live.log);
+}
+
+TEST(InputScript, EveryEventReadsBackAsWritten) {
+  const std::string text =
+      "0 down 320 240\n3 move 12.25 -4\n3 up 0 0\n4 keydown shift+ctrl+Left\n4 keyup Space\n"
+      "5 keydown +\n9 focus lost\n9 focus gained\n12 quit\n";
+  const rt::InputScriptParse read = rt::parseInputScript(text);
+  ASSERT_EQ(read.error, "");
+  std::string written;
+  for (const auto& e : read.events) written += rt::formatInputEvent(e) + "\n";
+  EXPECT_EQ(written, text);
+}
+
+TEST(InputScript, ABadLineIsNamedByItsNumberAndNothingIsReplayed) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"0 down 1 2\nfive down 1 2", "line 2: a line starts with its frame number, 0 or more"},
+      {"-1 up 1 2", "line 1: a line starts with its frame number, 0 or more"},
+      {"# ok\n4 move 1 2\n3 move 1 2", "line 3: frame 3 comes after frame 4"},
+      {"1 down 1", "line 1: down needs the stage coordinates X Y"},
+      {"1 move 1 nan", "line 1: move needs the stage coordinates X Y"},
+      {"1 up 1 2 3", "line 1: unexpected \"3\" after the coordinates"},
+      {"1 keydown Flurb", "line 1: unknown key \"Flurb\""},
+      {"1 keyup shift+", "line 1: unknown key \"shift+\""},
+      {"1 keydown", "line 1: keydown needs a key name"},
+      {"1 focus away", "line 1: focus needs \"lost\" or \"gained\""},
+      {"1 quit now", "line 1: quit takes nothing after it"},
+      {"1", "line 1: an event is missing after the frame number"},
+      {"1 wiggle 2 3", "line 1: unknown event \"wiggle\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const rt::InputScriptParse read = rt::parseInputScript(c.text);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_TRUE(read.events.empty());
+  }
+}
+
 }  // namespace

@@ -1,0 +1,136 @@
+#include "runtime/backend/input_script.h"
+
+#include <SDL2/SDL_keyboard.h>
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace rt {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// The next blank-separated word of s, taken off its front.
+std::string_view word(std::string_view& s) {
+  s = trim(s);
+  std::size_t end = 0;
+  while (end < s.size() && s[end] != ' ' && s[end] != '\t') ++end;
+  std::string_view w = s.substr(0, end);
+  s.remove_prefix(end);
+  return w;
+}
+
+template <class T>
+bool number(std::string_view text, T& out) {
+  if (text.empty()) return false;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+std::string shortest(double v) {
+  char buffer[32];
+  auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+}
+
+// Reads the line's event after its frame number; returns what is wrong, or "".
+std::string parseEvent(std::string_view rest, InputEvent& e) {
+  const std::string_view name = word(rest);
+  if (name == "down" || name == "move" || name == "up") {
+    e.type = InputEvent::Type::pointer;
+    e.pointer = name == "down" ? PointerKind::down : name == "up" ? PointerKind::up : PointerKind::move;
+    if (!number(word(rest), e.x) || !number(word(rest), e.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
+      return std::string(name) + " needs the stage coordinates X Y";
+    if (!trim(rest).empty()) return "unexpected \"" + std::string(trim(rest)) + "\" after the coordinates";
+    return "";
+  }
+  if (name == "keydown" || name == "keyup") {
+    e.type = InputEvent::Type::key;
+    e.down = name == "keydown";
+    std::string_view key = trim(rest);
+    for (bool more = true; more;) {
+      more = false;
+      for (auto [prefix, flag] : {std::pair{std::string_view("shift+"), &e.shift}, {std::string_view("ctrl+"), &e.ctrl}})
+        if (key.size() > prefix.size() && key.substr(0, prefix.size()) == prefix) {
+          *flag = true;
+          key.remove_prefix(prefix.size());
+          more = true;
+        }
+    }
+    if (key.empty()) return std::string(name) + " needs a key name";
+    e.key = SDL_GetKeyFromName(std::string(key).c_str());
+    if (e.key == SDLK_UNKNOWN) return "unknown key \"" + std::string(key) + "\"";
+    return "";
+  }
+  if (name == "focus") {
+    e.type = InputEvent::Type::focus;
+    const std::string_view state = word(rest);
+    if ((state != "lost" && state != "gained") || !trim(rest).empty()) return "focus needs \"lost\" or \"gained\"";
+    e.down = state == "gained";
+    return "";
+  }
+  if (name == "quit") {
+    e.type = InputEvent::Type::quit;
+    if (!trim(rest).empty()) return "quit takes nothing after it";
+    return "";
+  }
+  if (name.empty()) return "an event is missing after the frame number";
+  return "unknown event \"" + std::string(name) + "\"";
+}
+
+}  // namespace
+
+InputScriptParse parseInputScript(std::string_view text) {
+  InputScriptParse out;
+  int lineNumber = 0;
+  int lastFrame = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+    auto fail = [&](const std::string& what) {
+      out.events.clear();
+      out.error = "line " + std::to_string(lineNumber) + ": " + what;
+      return out;
+    };
+    InputEvent e;
+    if (!number(word(line), e.frame) || e.frame < 0) return fail("a line starts with its frame number, 0 or more");
+    if (e.frame < lastFrame) return fail("frame " + std::to_string(e.frame) + " comes after frame " + std::to_string(lastFrame));
+    if (const std::string problem = parseEvent(line, e); !problem.empty()) return fail(problem);
+    lastFrame = e.frame;
+    out.events.push_back(e);
+  }
+  return out;
+}
+
+std::string formatInputEvent(const InputEvent& e) {
+  std::string line = std::to_string(e.frame) + " ";
+  switch (e.type) {
+    case InputEvent::Type::pointer:
+      line += e.pointer == PointerKind::down ? "down " : e.pointer == PointerKind::up ? "up " : "move ";
+      line += shortest(e.x) + " " + shortest(e.y);
+      break;
+    case InputEvent::Type::key:
+      line += e.down ? "keydown " : "keyup ";
+      if (e.shift) line += "shift+";
+      if (e.ctrl) line += "ctrl+";
+      line += SDL_GetKeyName(e.key);
+      break;
+    case InputEvent::Type::focus:
+      line += e.down ? "focus gained" : "focus lost";
+      break;
+    case InputEvent::Type::quit:
+      line += "quit";
+      break;
+  }
+  return line;
+}
+
+}  // namespace rt
