@@ -214,6 +214,7 @@ async function main() {
     await checkPattern(await open('/index.html?arg=--test-pattern'));
     await checkPortalParameter(await open('/index.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
+    await measureFigures(browser, base);
   } finally {
     await browser.close();
     server.close();
@@ -426,7 +427,74 @@ async function checkPattern({ page, canvas, waitFor }) {
   await page.close();
 }
 
+// The budgets' figures, reported in the summary (never checked against a
+// time: the machines differ).
+const figures = [];
+const figure = (name, value) => figures.push(`figure: ${name}: ${value}`);
+
+// The files a player downloads, each and in all, compressed with gzip -9.
+function measureFiles() {
+  let total = 0;
+  const each = [];
+  for (const file of ['morvanis-web.wasm', 'morvanis-web.js', 'index.html', 'morvanis.data']) {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(root, file)), { level: 9 }).length;
+    total += size;
+    each.push(`${file} ${size}`);
+  }
+  figure('the browser files with gzip -9', `${total} bytes (${(total / 1048576).toFixed(2)} MB: ${each.join(', ')})`);
+}
+
+// A fresh page with a warm cache: navigation to the play button, the click
+// to the main menu, the bytes that crossed the network, and the program's
+// median frame time while the main menu runs.
+async function measureFigures(browser, base) {
+  measureFiles();
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  try {
+    await page.goto(base + '/index.html');
+    const canvas = page.locator('#canvas');
+    // Polls as fast as pictures can be taken; returns the page's clock.
+    const until = async (test) => {
+      for (let i = 0; i < 400; ++i) {
+        const picture = decodePng(await canvas.screenshot());
+        if (picture.width === W && picture.height === H && test(picture)) return page.evaluate(() => performance.now());
+      }
+      return null;
+    };
+    const shown = await until(playButton);
+    check('the measured page shows the play button', shown !== null);
+    if (shown === null) return;
+    figure('navigation to the play button', `${Math.round(shown)} ms`);
+    const box = await canvas.boundingBox();
+    const clicked = await page.evaluate(() => performance.now());
+    await page.mouse.click(box.x + 320, box.y + 240);
+    const menu = await until((p) => near(p.at(4, 4), START_SKY));
+    check('the measured page reaches the main menu', menu !== null);
+    if (menu !== null) figure('the click to the main menu', `${Math.round(menu - clicked)} ms`);
+    const bytes = await page.evaluate(() => {
+      const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      return entries.reduce((sum, e) => [sum[0] + e.transferSize, sum[1] + e.encodedBodySize], [0, 0]);
+    });
+    figure('bytes transferred', `${bytes[0]} over the network, ${bytes[1]} of bodies`);
+    const median = await frameTimeMedian(page, 1000);
+    figure('the median frame time on the main menu', `${median.toFixed(2)} ms`);
+  } finally {
+    await page.close();
+  }
+}
+
+// The median of the program's frame times over the next `ms` milliseconds
+// (the backend keeps them in Module.morvanisFrameTimes).
+async function frameTimeMedian(page, ms) {
+  await page.evaluate(() => { window.Module.morvanisFrameTimes = []; });
+  await page.waitForTimeout(ms);
+  const times = await page.evaluate(() => window.Module.morvanisFrameTimes.slice());
+  times.sort((a, b) => a - b);
+  return times.length ? times[Math.floor(times.length / 2)] : NaN;
+}
+
 main().catch((e) => { check('the browser test ran', false, e.stack || String(e)); }).finally(() => {
+  for (const line of figures) console.log(line);
   console.log(`browser: ${passed} passed, ${failed} failed`);
   process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
 });

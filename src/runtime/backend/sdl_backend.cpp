@@ -299,6 +299,12 @@ void SdlBackend::browserTick(void* self) {
   backend->nextBrowserFrame_ += interval;
   if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
   backend->runFrame();
+  // The last thousand frames' times in milliseconds, for the page's tests.
+  EM_ASM({
+    var times = Module['morvanisFrameTimes'] || (Module['morvanisFrameTimes'] = []);
+    times.push($0);
+    if (times.length > 1000) times.shift();
+  }, emscripten_get_now() - now);
 }
 #endif
 

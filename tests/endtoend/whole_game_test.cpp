@@ -1,0 +1,136 @@
+// The whole game in the real program, headless, for each edition: from the
+// first frame through the start screens (the play button in the web
+// edition, the splash and the logo in the Android edition), Play, every
+// level solved by pointer drags through the stage in play order with the
+// level-complete pop-up and its Next button between them, the game-end
+// pop-up after the last; then a restart on the same storage reads the
+// progress back by the edition's unlock rule, and the level select, opened
+// through the pause pop-up, shows it. Under the sanitizers a shorter game:
+// levels 1 to 5, then level 60.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "frame/Preloader.h"
+#include "game/MorvaneMenu.h"
+#include "game/MorvaneSaves.h"
+#include "puzzle_player.h"
+#include "runtime/display/stage.h"
+#include "runtime/trace.h"
+#include "screens_test.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kShortGame = true;
+#else
+constexpr bool kShortGame = false;
+#endif
+
+constexpr int kWidth = CONFIG::android ? 1334 : 640;
+constexpr int kHeight = CONFIG::android ? 750 : 480;
+
+class WholeGame : public ::testing::Test {
+ protected:
+  // Starts the program on this test's storage and runs it through the start
+  // screens to the main menu.
+  void start() {
+    run.reset();
+    run = std::make_unique<Scenario>(ScenarioOptions{.width = kWidth, .height = kHeight, .storage = storage});
+    if constexpr (CONFIG::android) {
+      // The splash and the logo run by themselves; the game starts at frame 119.
+      run->stepTo(118);
+      ASSERT_FALSE(run->game()) << "the game started under the splash and the logo";
+    } else {
+      while (!run->client->preloader()->isPlayButtonShown() && run->frame() < 400) run->step();
+      ASSERT_TRUE(run->client->preloader()->isPlayButtonShown());
+      ASSERT_FALSE(run->game()) << "the game started before the play button";
+      clickOn(*run->client->preloader()->playbt);
+    }
+    while (!(run->game() && run->game()->isInitialized()) && run->frame() < 800) run->step();
+    ASSERT_TRUE(run->game() && run->game()->isInitialized());
+    ASSERT_TRUE(menu().isStartMenuShown());
+  }
+
+  MorvaneGame& game() const { return *run->game()->ZM; }
+  MorvaneMenu& menu() const { return *game().getMorvaneMenu(); }
+
+  // A press in the middle of the object where it shows on the stage, and
+  // the frame that hears it.
+  void clickOn(const rt::DisplayObject& object) {
+    const rt::Rect r = object.getBounds(run->client->stage().get());
+    run->click(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+    run->step();
+  }
+  void settle() { run->step(MorvaneMenu::animateFrameCount + 2); }
+
+  // Solves the running level by pointer drags and runs it to its pop-up.
+  void solveRunningLevel(int shown) {
+    ASSERT_TRUE(game().isLevelRunning()) << "level " << shown;
+    ASSERT_EQ(game().getLevelNum(), shown);
+    puzzletest::Player player(*run);
+    player.level = puzzletest::decodedLevel(game().getLevelIndex());
+    for (const auto& step : player.solve()) ASSERT_TRUE(step.snapped) << "level " << shown << ": " << step.uid;
+    for (int i = 0; i < 400 && player.world().isLevelRunning(); ++i) run->step();
+    ASSERT_FALSE(player.world().isLevelRunning()) << "level " << shown << " did not end";
+    settle();
+    EXPECT_TRUE(game().getMorvaneSaves().isLevelCompleted(shown - 1)) << shown;
+  }
+
+  std::shared_ptr<MemoryStore> storage = std::make_shared<MemoryStore>();
+  std::unique_ptr<Scenario> run;
+  rt::TraceCapture quiet;
+};
+
+TEST_F(WholeGame, EveryLevelSolvedThroughTheScreensAndTheProgressReadBack) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  clickOn(*menu().playButton);
+  const int lastInOrder = kShortGame ? 5 : 60;
+  for (int shown = 1; shown <= lastInOrder; ++shown) {
+    ASSERT_NO_FATAL_FAILURE(solveRunningLevel(shown));
+    if (shown == 60) break;
+    ASSERT_TRUE(menu().isInterLevelMenuShown()) << "after level " << shown << ": " << screensUp(menu());
+    clickOn(*menu().nextButton);
+    settle();
+    ASSERT_TRUE(menu().isGameplayShown()) << screensUp(menu());
+  }
+  if (kShortGame) {
+    // Straight to the last level, which no earlier one unlocks here.
+    game().loadLevel("level", 59);
+    menu().showGameplay();
+    ASSERT_NO_FATAL_FAILURE(solveRunningLevel(60));
+  }
+  EXPECT_TRUE(menu().isEndMenuShown()) << screensUp(menu());
+  EXPECT_FALSE(menu().isInterLevelMenuShown());
+
+  // A restart reads the progress back.
+  ASSERT_NO_FATAL_FAILURE(start());
+  const MorvaneSaves& saves = game().getMorvaneSaves();
+  EXPECT_EQ(saves.getLatestCompletedLevel(), 59);
+  std::vector<bool> completed(60, !kShortGame);
+  for (int i : {0, 1, 2, 3, 4, 59}) completed[static_cast<size_t>(i)] = true;
+  // The web edition opens every level once any progress is stored.
+  EXPECT_EQ(saves.getCompletedLevels(), CONFIG::unlocklevels ? std::vector<bool>(60, true) : completed);
+
+  // Play goes on at the last level; its pause pop-up opens the level select.
+  clickOn(*menu().playButton);
+  EXPECT_EQ(game().getLevelNum(), 60);
+  clickOn(*menu().pauseButton);
+  settle();
+  ASSERT_TRUE(menu().isPauseMenuShown()) << screensUp(menu());
+  clickOn(*menu().selectButton2);
+  settle();
+  ASSERT_TRUE(menu().isLevelSelectShown()) << screensUp(menu());
+  for (size_t i = 0; i < 60; ++i) {
+    const bool open = CONFIG::unlocklevels || completed[i] || (i > 0 && completed[i - 1]);
+    EXPECT_EQ(menu().selectLevelButtons[i]->isEnabled(), open) << "level " << i + 1;
+  }
+  if (kShortGame) {
+    EXPECT_EQ(menu().selectLevelButtons[10]->isEnabled(), CONFIG::unlocklevels);
+  }
+}
+
+}  // namespace
