@@ -5,8 +5,10 @@
 // level-complete pop-up and its Next button between them, the game-end
 // pop-up after the last; then a restart on the same storage reads the
 // progress back by the edition's unlock rule, and the level select, opened
-// through the pause pop-up, shows it. Under the sanitizers a shorter game:
-// levels 1 to 5, then level 60.
+// through the pause pop-up, shows it. The game is played in six sittings
+// of 10 levels (each a CTest case of its own, so that none runs long); a
+// sitting starts on the record the one before it leaves, which it checks. Under the
+// sanitizers a shorter game: levels 1 to 5, then level 60.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "build_config.h"
+#include "codec/stored_record.h"
+#include "codec/value.h"
 #include "frame/Preloader.h"
 #include "game/MorvaneMenu.h"
 #include "game/MorvaneSaves.h"
@@ -33,8 +37,29 @@ constexpr bool kShortGame = false;
 constexpr int kWidth = CONFIG::android ? 1334 : 640;
 constexpr int kHeight = CONFIG::android ? 750 : 480;
 
-class WholeGame : public ::testing::Test {
+// The levels of one sitting, by their shown numbers.
+struct Sitting {
+  int first, last;
+};
+
+class WholeGame : public ::testing::TestWithParam<Sitting> {
  protected:
+  // The record a player who finished the levels before `first` has stored.
+  void storeProgressBefore(int first) {
+    if (first == 1) return;
+    rt::setRecordStore(storage);
+    rt::setProgramStoragePath("/morvanis");
+    codec::StoredRecord::closeAll();
+    std::string flags;
+    for (int i = 0; i < 60; ++i) flags += std::string(i ? "," : "") + (i < first - 1 ? "true" : "false");
+    auto record = codec::StoredRecord::open("MorvanisSave", "/");
+    record->set("jsonString", codec::Value(R"({"latestCompletedLevel":)" + std::to_string(first - 2) +
+                                           R"(,"completedLevels":[)" + flags + R"(],"saveID":"EARLIER"})"));
+    record->flush();
+    codec::StoredRecord::closeAll();
+    rt::setRecordStore(nullptr);
+  }
+
   // Starts the program on this test's storage and runs it through the start
   // screens to the main menu.
   void start() {
@@ -85,11 +110,12 @@ class WholeGame : public ::testing::Test {
   rt::TraceCapture quiet;
 };
 
-TEST_F(WholeGame, EveryLevelSolvedThroughTheScreensAndTheProgressReadBack) {
+TEST_P(WholeGame, EveryLevelSolvedThroughTheScreensAndTheProgressReadBack) {
+  const Sitting sitting = GetParam();
+  storeProgressBefore(sitting.first);
   ASSERT_NO_FATAL_FAILURE(start());
   clickOn(*menu().playButton);
-  const int lastInOrder = kShortGame ? 5 : 60;
-  for (int shown = 1; shown <= lastInOrder; ++shown) {
+  for (int shown = sitting.first; shown <= sitting.last; ++shown) {
     ASSERT_NO_FATAL_FAILURE(solveRunningLevel(shown));
     if (shown == 60) break;
     ASSERT_TRUE(menu().isInterLevelMenuShown()) << "after level " << shown << ": " << screensUp(menu());
@@ -102,6 +128,13 @@ TEST_F(WholeGame, EveryLevelSolvedThroughTheScreensAndTheProgressReadBack) {
     game().loadLevel("level", 59);
     menu().showGameplay();
     ASSERT_NO_FATAL_FAILURE(solveRunningLevel(60));
+  }
+  if (sitting.last < 60 && !kShortGame) {
+    // The next sitting starts on this record: it must hold what was played.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(game().getMorvaneSaves().getLatestCompletedLevel(), sitting.last - 1);
+    for (int i = 0; i < sitting.last; ++i) EXPECT_TRUE(game().getMorvaneSaves().isLevelCompleted(i)) << i + 1;
+    return;
   }
   EXPECT_TRUE(menu().isEndMenuShown()) << screensUp(menu());
   EXPECT_FALSE(menu().isInterLevelMenuShown());
@@ -132,5 +165,17 @@ TEST_F(WholeGame, EveryLevelSolvedThroughTheScreensAndTheProgressReadBack) {
     EXPECT_EQ(menu().selectLevelButtons[10]->isEnabled(), CONFIG::unlocklevels);
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+INSTANTIATE_TEST_SUITE_P(Game, WholeGame, ::testing::Values(Sitting{1, 5}),
+                         [](const auto&) { return std::string("Levels1To5And60"); });
+#else
+INSTANTIATE_TEST_SUITE_P(Game, WholeGame,
+                         ::testing::Values(Sitting{1, 10}, Sitting{11, 20}, Sitting{21, 30}, Sitting{31, 40},
+                                           Sitting{41, 50}, Sitting{51, 60}),
+                         [](const ::testing::TestParamInfo<Sitting>& info) {
+                           return "Levels" + std::to_string(info.param.first) + "To" + std::to_string(info.param.last);
+                         });
+#endif
 
 }  // namespace
