@@ -11,6 +11,8 @@
 // sanitizers a shorter game: levels 1 to 5, then level 60.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +44,8 @@ struct Sitting {
   int first, last;
 };
 
-class WholeGame : public ::testing::TestWithParam<Sitting> {
- protected:
+// The program on a storage of its own, started afresh through the start screens.
+struct ProgramRun {
   // The record a player who finished the levels before `first` has stored.
   void storeProgressBefore(int first) {
     if (first == 1) return;
@@ -109,6 +111,8 @@ class WholeGame : public ::testing::TestWithParam<Sitting> {
   std::unique_ptr<Scenario> run;
   rt::TraceCapture quiet;
 };
+
+class WholeGame : public ::testing::TestWithParam<Sitting>, public ProgramRun {};
 
 TEST_P(WholeGame, EveryLevelSolvedThroughTheScreensAndTheProgressReadBack) {
   const Sitting sitting = GetParam();
@@ -177,5 +181,37 @@ INSTANTIATE_TEST_SUITE_P(Game, WholeGame,
                            return "Levels" + std::to_string(info.param.first) + "To" + std::to_string(info.param.last);
                          });
 #endif
+
+// The input of levels 1 and 2 played from the start menu, for the browser
+// test to hand to the page frame by frame (frames counted from the press on
+// Play).
+TEST(BrowserScript, LevelsOneAndTwoAreRecordedFromThePressOnPlay) {
+  if (CONFIG::android || kShortGame) GTEST_SKIP() << "the browser runs the web edition";
+  ProgramRun game;
+  ASSERT_NO_FATAL_FAILURE(game.start());
+  std::string script = "# levels 1 and 2 from the press on Play on the start menu\n";
+  const int base = game.run->frame();
+  game.run->backend->setInputRecorder([&](const rt::InputEvent& e) {
+    rt::InputEvent relative = e;
+    relative.frame -= base;
+    script += rt::formatInputEvent(relative) + "\n";
+  });
+  game.clickOn(*game.menu().playButton);
+  for (int shown = 1; shown <= 2; ++shown) {
+    puzzletest::Player player(*game.run);
+    player.level = puzzletest::decodedLevel(game.game().getLevelIndex());
+    for (const auto& step : player.solve()) ASSERT_TRUE(step.snapped) << shown << ": " << step.uid;
+    for (int i = 0; i < 400 && player.world().isLevelRunning(); ++i) game.run->step();
+    game.settle();
+    ASSERT_TRUE(game.menu().isInterLevelMenuShown()) << screensUp(game.menu());
+    if (shown == 1) {
+      game.clickOn(*game.menu().nextButton);
+      game.settle();
+    }
+  }
+  game.run->backend->setInputRecorder(nullptr);
+  std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
+  std::ofstream(std::string(MORVANIS_TEST_OUTPUT_DIR) + "/browser-levels-1-2.txt") << script;
+}
 
 }  // namespace

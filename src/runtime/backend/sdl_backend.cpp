@@ -298,6 +298,10 @@ void SdlBackend::browserTick(void* self) {
   if (now + interval / 4 < backend->nextBrowserFrame_) return;
   backend->nextBrowserFrame_ += interval;
   if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
+  // A test may hand the page's events over just before a given frame.
+  EM_ASM({
+    if (Module['morvanisBeforeFrame']) Module['morvanisBeforeFrame']($0);
+  }, backend->framesRun_);
   backend->runFrame();
   // The last thousand frames' times in milliseconds, for the page's tests.
   EM_ASM({
