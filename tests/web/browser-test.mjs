@@ -226,6 +226,8 @@ async function main() {
     await checkPortalParameter(await open('/index.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
     await checkServedPage(browser, errors);
+    await measureFigures(browser, base);
+    await playLevels(browser, base);
   } finally {
     await browser.close();
     server.close();
@@ -582,6 +584,164 @@ async function checkServedPage(browser, errors) {
     await page.close();
     child.kill();
   }
+}
+
+// The budgets' figures, reported in the summary (never checked against a
+// time: the machines differ).
+const figure = (name, value) => figures.push(`${name}: ${value}`);
+
+// The files a player downloads, each and in all, compressed with gzip -9.
+function measureFiles() {
+  let total = 0;
+  const each = [];
+  for (const file of ['morvanis-web.wasm', 'morvanis-web.js', 'index.html', 'morvanis.data']) {
+    const size = zlib.gzipSync(fs.readFileSync(path.join(root, file)), { level: 9 }).length;
+    total += size;
+    each.push(`${file} ${size}`);
+  }
+  figure('the browser files with gzip -9', `${total} bytes (${(total / 1048576).toFixed(2)} MB: ${each.join(', ')})`);
+}
+
+// A fresh page with a warm cache: navigation to the play button, the click
+// to the main menu, the bytes that crossed the network, and the program's
+// median frame time while the main menu runs.
+async function measureFigures(browser, base) {
+  measureFiles();
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  try {
+    await page.goto(base + '/index.html');
+    const canvas = page.locator('#canvas');
+    // Polls as fast as pictures can be taken; returns the page's clock.
+    const until = async (test) => {
+      for (let i = 0; i < 400; ++i) {
+        const picture = decodePng(await canvas.screenshot());
+        if (picture.width === W && picture.height === H && test(picture)) return page.evaluate(() => performance.now());
+      }
+      return null;
+    };
+    const shown = await until(playButton);
+    check('the measured page shows the play button', shown !== null);
+    if (shown === null) return;
+    figure('navigation to the play button', `${Math.round(shown)} ms`);
+    const box = await canvas.boundingBox();
+    const clicked = await page.evaluate(() => performance.now());
+    await page.mouse.click(box.x + 320, box.y + 240);
+    const menu = await until((p) => near(p.at(4, 4), START_SKY));
+    check('the measured page reaches the main menu', menu !== null);
+    if (menu !== null) figure('the click to the main menu', `${Math.round(menu - clicked)} ms`);
+    const bytes = await page.evaluate(() => {
+      const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      return entries.reduce((sum, e) => [sum[0] + e.transferSize, sum[1] + e.encodedBodySize], [0, 0]);
+    });
+    figure('bytes transferred', `${bytes[0]} over the network, ${bytes[1]} of bodies`);
+    const median = await frameTimeMedian(page, 1000);
+    figure('the median frame time on the main menu', `${median.toFixed(2)} ms`);
+  } finally {
+    await page.close();
+  }
+}
+
+// Levels 1 and 2 played through the page with mouse events on the canvas,
+// each handed over just before the frame the native run delivered it in
+// (the script the native whole-game test records, frames counted from the
+// press on Play); then the progress survives a reload: Play goes on past
+// level 1, whose title no longer shows.
+const playScript = process.env.MORVANIS_PLAY_SCRIPT;
+async function playLevels(browser, base) {
+  if (!playScript || !fs.existsSync(playScript)) {
+    check('the native run recorded levels 1 and 2 for the page', false, `no script at ${playScript}`);
+    return;
+  }
+  const events = [];
+  for (const line of fs.readFileSync(playScript, 'utf8').split('\n')) {
+    const m = /^(\d+) (down|move|up) (\S+) (\S+)$/.exec(line.trim());
+    if (m) events.push({ frame: +m[1], type: 'mouse' + m[2], x: +m[3], y: +m[4] });
+  }
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  try {
+    const canvas = page.locator('#canvas');
+    const until = async (test) => {
+      for (let i = 0; i < 200; ++i) {
+        const picture = decodePng(await canvas.screenshot());
+        if (picture.width === W && picture.height === H && test(picture)) return picture;
+        await page.waitForTimeout(100);
+      }
+      return null;
+    };
+    const toMenu = async () => {
+      if (!await until(playButton)) return false;
+      const box = await canvas.boundingBox();
+      await page.mouse.click(box.x + 320, box.y + 240);
+      if (!await until((p) => near(p.at(4, 4), START_SKY))) return false;
+      await page.waitForTimeout(1000);  // the menu settles
+      return true;
+    };
+    await page.goto(base + '/index.html');
+    check('the played page reaches the main menu', await toMenu());
+    // The title banner, to tell level 1 from a later one.
+    const banner = (p) => {
+      const out = [];
+      for (let x = 250; x < 390; x += 2) for (let y = 20; y < 50; y += 2) out.push(p.at(x, y));
+      return out.join(',');
+    };
+    const done = page.evaluate((list) => new Promise((resolve) => {
+      const canvasElement = document.getElementById('canvas');
+      let first = null, next = 0;
+      const times = [];
+      let last = performance.now();
+      window.Module.morvanisBeforeFrame = (frame) => {
+        const now = performance.now();
+        if (first !== null) times.push(now - last);
+        last = now;
+        if (first === null) first = frame;
+        while (next < list.length && list[next].frame <= frame - first) {
+          const e = list[next++];
+          const r = canvasElement.getBoundingClientRect();
+          canvasElement.dispatchEvent(new MouseEvent(e.type, {
+            bubbles: true, cancelable: true, view: window, button: 0, buttons: e.type === 'mouseup' ? 0 : 1,
+            clientX: r.left + e.x * r.width / canvasElement.width, clientY: r.top + e.y * r.height / canvasElement.height }));
+        }
+        if (next >= list.length && frame - first > list[list.length - 1].frame + 90) {
+          window.Module.morvanisBeforeFrame = null;
+          resolve(window.Module.morvanisFrameTimes.slice(-times.length));
+        }
+      };
+    }), events);
+    await page.waitForTimeout(400);  // level 1 is being played
+    const levelOneBanner = banner(decodePng(await canvas.screenshot()));
+    const frameTimes = await done;
+    const completed = (n) => log.some((l) => l.includes(`Level ${n} Completed`));
+    check('levels 1 and 2 are solved by mouse events through the page', completed(1) && completed(2),
+          log.filter((l) => /Completed/.test(l)).join(' | '));
+    const sorted = [...frameTimes].sort((a, b) => a - b);
+    if (sorted.length) {
+      figure('the median frame time while levels 1 and 2 are played',
+             `${sorted[Math.floor(sorted.length / 2)].toFixed(2)} ms`);
+    }
+    await page.reload();
+    check('the reloaded page reaches the main menu', await toMenu());
+    const box = await canvas.boundingBox();
+    await page.mouse.click(box.x + 320, box.y + 240);
+    await page.waitForTimeout(1500);
+    const after = decodePng(await canvas.screenshot());
+    check('after the reload Play goes on at level 3 (progress kept)', after.width === W && !near(after.at(4, 4), START_SKY) &&
+          log.filter((l) => l.includes('Level 3 Completed')).length === 0 && banner(after) !== levelOneBanner,
+          'the banner still shows level 1');
+  } finally {
+    await page.close();
+  }
+}
+
+// The median of the program's frame times over the next `ms` milliseconds
+// (the backend keeps them in Module.morvanisFrameTimes).
+async function frameTimeMedian(page, ms) {
+  await page.evaluate(() => { window.Module.morvanisFrameTimes = []; });
+  await page.waitForTimeout(ms);
+  const times = await page.evaluate(() => window.Module.morvanisFrameTimes.slice());
+  times.sort((a, b) => a - b);
+  return times.length ? times[Math.floor(times.length / 2)] : NaN;
 }
 
 main().catch((e) => { check('the browser test ran', false, e.stack || String(e)); }).finally(() => {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace rt {
@@ -25,17 +27,34 @@ std::string_view word(std::string_view& s) {
   return w;
 }
 
-template <class T>
-bool number(std::string_view text, T& out) {
+bool number(std::string_view text, int& out) {
   if (text.empty()) return false;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && ptr == text.data() + text.size();
 }
 
+// Floating-point from_chars is missing from the browser's library: strtod,
+// in the C locale the programs never leave.
+bool number(std::string_view text, double& out) {
+  if (text.empty() || text.size() > 64) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  out = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size();
+}
+
+// The shortest text that reads back as the same number.
 std::string shortest(double v) {
   char buffer[32];
-  auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
+  if (v == std::floor(v) && std::abs(v) < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    return buffer;
+  }
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+    if (std::strtod(buffer, nullptr) == v) break;
+  }
+  return buffer;
 }
 
 // Reads the line's event after its frame number; returns what is wrong, or "".
