@@ -607,7 +607,7 @@ function measureFiles() {
 // median frame time while the main menu runs.
 async function measureFigures(browser, base) {
   measureFiles();
-  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const page = await browser.newPage({ viewport: { width: W, height: H } });
   try {
     await page.goto(base + '/index.html');
     const canvas = page.locator('#canvas');
@@ -657,7 +657,7 @@ async function playLevels(browser, base) {
     const m = /^(\d+) (down|move|up) (\S+) (\S+)$/.exec(line.trim());
     if (m) events.push({ frame: +m[1], type: 'mouse' + m[2], x: +m[3], y: +m[4] });
   }
-  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const page = await browser.newPage({ viewport: { width: W, height: H } });
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   try {
