@@ -67,7 +67,7 @@ MorvaneGame::MorvaneGame(std::shared_ptr<rt::Sprite> menuContainerUnder, std::sh
   }
 }
 
-MorvaneGame::~MorvaneGame() { keyUpListener.remove(); }
+MorvaneGame::~MorvaneGame() = default;
 
 void MorvaneGame::startMainMenu() {
   openGame();

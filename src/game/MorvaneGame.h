@@ -90,5 +90,5 @@ class MorvaneGame {
   std::unique_ptr<QuindleAPI> quindleAPI;
   int32_t availableLevels = 60;
   int32_t updates = 0;
-  rt::ListenerHandle keyUpListener;
+  rt::ScopedListener keyUpListener;
 };

@@ -5,10 +5,7 @@
 AnimateMove::AnimateMove(std::shared_ptr<rt::DisplayObject> displayObject_, int frameSteps_)
     : displayObject(std::move(displayObject_)), frameSteps(frameSteps_) {}
 
-AnimateMove::~AnimateMove() {
-  frameEvent.remove();
-  removedEvent.remove();
-}
+AnimateMove::~AnimateMove() = default;
 
 void AnimateMove::moveTo(double targetX, double targetY) {
   startX = displayObject->x();

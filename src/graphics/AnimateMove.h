@@ -30,6 +30,6 @@ class AnimateMove {
   double startX = 0, startY = 0;
   double endX = 0, endY = 0;
   bool eventAdded = false;
-  rt::ListenerHandle frameEvent;
-  rt::ListenerHandle removedEvent;
+  rt::ScopedListener frameEvent;
+  rt::ScopedListener removedEvent;
 };

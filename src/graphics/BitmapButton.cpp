@@ -38,7 +38,7 @@ BitmapButton::BitmapButton(BitmapDataSource::Ptr normal_, BitmapDataSource::Ptr 
   addChild(bitmap);
 }
 
-BitmapButton::~BitmapButton() { stageRelease.remove(); }
+BitmapButton::~BitmapButton() = default;
 
 void BitmapButton::addedToStage() {
   if (added) return;

@@ -67,5 +67,5 @@ class BitmapButton : public rt::Sprite {
   bool downed = false;
   bool enabled = true;
   bool added = false;
-  rt::ListenerHandle stageRelease;
+  rt::ScopedListener stageRelease;
 };

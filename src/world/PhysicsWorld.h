@@ -153,9 +153,9 @@ class PhysicsWorld {
   std::shared_ptr<rt::Point> viewCorner2 = std::make_shared<rt::Point>();
   std::optional<rt::Matrix> cameraMatrix;
 
-  rt::ListenerHandle keyDownListener;
-  rt::ListenerHandle keyUpListener;
-  rt::ListenerHandle deactivateListener;
-  rt::ListenerHandle mouseDownListener;
-  rt::ListenerHandle mouseUpListener;
+  rt::ScopedListener keyDownListener;
+  rt::ScopedListener keyUpListener;
+  rt::ScopedListener deactivateListener;
+  rt::ScopedListener mouseDownListener;
+  rt::ScopedListener mouseUpListener;
 };

@@ -169,7 +169,6 @@ void MorvanePart::addEventListeners() {
 void MorvanePart::removeEventListeners() {
   if (eventListenersAdded && checkPicture()) {
     mouseEventSprite->setButtonMode(false);
-    for (auto& handle : listeners) handle.remove();
     listeners.clear();
     eventListenersAdded = false;
   }

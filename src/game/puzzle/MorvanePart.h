@@ -88,7 +88,7 @@ class MorvanePart {
   std::shared_ptr<VektPartGraphic> GMain;
   std::shared_ptr<BitmapAnimationAsset> BAAMain;
   std::shared_ptr<rt::Sprite> mouseEventSprite;
-  std::vector<rt::ListenerHandle> listeners;
+  std::vector<rt::ScopedListener> listeners;
   bool eventListenersAdded = false;
   bool dragON = false;
   bool overON = false;
