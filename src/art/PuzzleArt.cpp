@@ -61,11 +61,13 @@ std::shared_ptr<rt::PixelBuffer> makeWood() {
   const double tau = 2 * std::numbers::pi;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
-      const double warp = tiledNoise(x, y, n, 4, 4, 7) * 1.6 + tiledNoise(x, y, n, 8, 8, 11) * 0.4;
-      const double ring = 0.5 + 0.5 * std::sin(tau * (3.0 * y / n + warp));
-      const double streak = tiledNoise(x, y, n, 2, 32, 23);
-      uint32_t c = mix(kLight, kDark, std::pow(ring, 3) * 0.8);
-      c = mix(c, kStreak, std::max(0.0, streak - 0.72) * 1.4);
+      // Rings bend gently along the grain; fine streaks run with it.
+      const double warp = tiledNoise(x, y, n, 2, 4, 7) * 0.45 + tiledNoise(x, y, n, 4, 8, 11) * 0.12;
+      const double ring = 0.5 + 0.5 * std::sin(tau * (5.0 * y / n + warp));
+      const double streak = tiledNoise(x, y, n, 2, 64, 23);
+      const double fleck = tiledNoise(x, y, n, 16, 32, 31);
+      uint32_t c = mix(kLight, kDark, std::pow(ring, 4) * 0.7 + (fleck - 0.5) * 0.12);
+      c = mix(c, kStreak, std::max(0.0, streak - 0.6) * 0.9);
       pixels->setPixel(x, y, c);
     }
   return pixels;
@@ -90,7 +92,7 @@ rt::ColorMatrixFilter adjust(double brightness, double contrast, double saturati
 // brightness wander on their own periods.
 std::shared_ptr<rt::Sprite> slotSet(int slot) {
   const double hue = std::fmod(slot * 137.508, 360.0) - 180.0;
-  const double saturation = -10 + 45 * (0.5 + 0.5 * std::sin(slot * 0.9));
+  const double saturation = -5 + 35 * (0.5 + 0.5 * std::sin(slot * 0.9));
   const double brightness = -12 + 18 * (0.5 + 0.5 * std::cos(slot * 1.7));
   const double contrast = 10 + 15 * (0.5 + 0.5 * std::sin(slot * 2.3));
   auto set = holder("level" + std::to_string(slot + 1), {});
@@ -166,46 +168,6 @@ std::shared_ptr<rt::DisplayObject> makeConnection() {
   return clip;
 }
 
-// ---- Tutorial hint ----------------------------------------------------------
-
-// A fingertip that presses, drags a short way to the right and lifts, with a
-// ring where it presses; the loop starts and ends at rest.
-std::shared_ptr<rt::DisplayObject> makeTutorial() {
-  auto clip = rt::MovieClip::create();
-  clip->setTotalFrames(kTutorialFrames);
-
-  auto ring = rt::Shape::create();
-  ring->graphics().lineStyle(4, 0xFFFFFF, 0.9);
-  ring->graphics().drawCircle(0, 0, 26);
-  clip->placeOnFrames(ring, 1, kTutorialFrames);
-
-  auto tip = rt::Shape::create();
-  auto& g = tip->graphics();
-  g.lineStyle(3, 0x1F3B4D);
-  g.beginFill(0xFFFFFF, 0.95);
-  g.drawRoundRect(-13, -4, 26, 56, 24);
-  g.endFill();
-  g.lineStyle();
-  g.beginFill(0xE07A3F);
-  g.drawCircle(0, 0, 7);
-  g.endFill();
-  clip->placeOnFrames(tip, 1, kTutorialFrames);
-
-  constexpr double kDrag = 90;
-  for (int f = 1; f <= kTutorialFrames; ++f) {
-    const double t = double(f - 1) / (kTutorialFrames - 1);
-    // 0..0.2 press, 0.2..0.7 drag, 0.7..1 lift and return.
-    const double along = t < 0.2 ? 0 : t < 0.7 ? (t - 0.2) / 0.5 : 1 - (t - 0.7) / 0.3;
-    const double eased = 0.5 - 0.5 * std::cos(std::numbers::pi * along);
-    const bool down = t >= 0.15 && t < 0.72;
-    const double lift = down ? 0 : 12;
-    clip->setPose(*tip, f, rt::Matrix::translation(kDrag * eased, lift), 1);
-    const double pulse = down ? 1 : 0.6 + 0.4 * std::sin(std::numbers::pi * t * 4);
-    clip->setPose(*ring, f, rt::Matrix(pulse, 0, 0, pulse, kDrag * eased, 0), down ? 0.9 : 0.35);
-  }
-  return clip;
-}
-
 }  // namespace
 
 void registerPuzzleArt(rt::Registry& registry) {
@@ -217,7 +179,6 @@ void registerPuzzleArt(rt::Registry& registry) {
     return rt::Bitmap::create(*wood, rt::PixelSnapping::Auto, true);
   });
   registry.registerClass("MC_Connection", makeConnection);
-  registry.registerClass("MC_Tutorial", makeTutorial);
 }
 
 }  // namespace art

@@ -4,8 +4,8 @@
 //   part_back) and one set per data slot, "level1".."level64", each with a
 //   child "inside" whose filters come first;
 // - "WoodTexture": a seamless wood bitmap, meant to be laid at 45 degrees;
-// - "MC_Connection": the hinge pin, centred on its origin;
-// - "MC_Tutorial": the first level's pointer hint, a looping timeline.
+// - "MC_Connection": the hinge pin, centred on its origin.
+// The first level's pointer hint, "MC_Tutorial", is the screens' (TutorialArt.h).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,6 @@ namespace art {
 
 // Side of the wood tile in pixels; the pattern wraps at it on both axes.
 inline constexpr int kWoodTextureSize = 128;
-// Frames of the tutorial hint's loop.
-inline constexpr int kTutorialFrames = 48;
 // Radius of the hinge pin in scene units.
 inline constexpr double kHingeRadius = 5;
 

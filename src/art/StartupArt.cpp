@@ -31,18 +31,17 @@ std::shared_ptr<rt::MovieClip> fillBar(double length, double thickness, uint32_t
 }
 
 // The web loading clip, drawn for the 960 x 640 reference screen around its
-// origin: the title above, the bar in its track and a caption below. The
-// middle stays free: the play button appears there while the clip is still
-// shown.
+// origin: the bar in its track. The middle stays free: the play button
+// appears there while the clip is still shown. No text: the fonts come with
+// the data package, after this shows, and the page draws the same picture
+// (web/index.html, drawLoading) until the program takes over.
 std::shared_ptr<rt::DisplayObject> makePreloaderClip() {
   constexpr double barY = 150;
   auto clip = rt::MovieClip::create();
-  clip->addChild(word("Morvanis", 84, kPaper, 0, -170, true, kDisplayFont));
   clip->addChild(roundBox(-256, barY - 20, 512, 40, 40, kDeepInk, 3, kPaper));
   auto bar = fillBar(488, 20, kEmber);
   bar->setPosition(-244, barY);
   clip->addChild(bar);
-  clip->addChild(word("loading", 26, kSand, 0, barY + 64, true, kDisplayFont));
   return clip;
 }
 

@@ -18,3 +18,8 @@ void DocumentLoad::reportComplete(uint64_t bytesTotal) {
   if (loaded != whole || total != whole) reportProgress(whole, whole);
   complete = true;
 }
+
+void DocumentLoad::reportShownByPage(double share, int framesAtTarget) {
+  LoadingShownEvent e(share, framesAtTarget);
+  dispatchEvent(e);
+}

@@ -25,6 +25,17 @@ class IOErrorEvent : public rt::Event {
   std::string text;
 };
 
+// What the page's own loading picture showed when the program took over:
+// the bar's share and the frames that found it at the downloaded share.
+class LoadingShownEvent : public rt::Event {
+ public:
+  static constexpr std::string_view LOADING_SHOWN = "loadingShown";
+  LoadingShownEvent(double share_, int framesAtTarget_)
+      : rt::Event(LOADING_SHOWN), share(share_), framesAtTarget(framesAtTarget_) {}
+  double share;
+  int framesAtTarget;
+};
+
 class DocumentLoad : public rt::EventDispatcher {
  public:
   static std::shared_ptr<DocumentLoad> create() { return std::make_shared<DocumentLoad>(); }
@@ -36,6 +47,8 @@ class DocumentLoad : public rt::EventDispatcher {
 
   void reportProgress(uint64_t bytesLoaded, uint64_t bytesTotal);
   void reportError(const std::string& text);
+  // The page drew the loading screen until now; the bar goes on from there.
+  void reportShownByPage(double share, int framesAtTarget);
   // Everything has arrived: a last progress report of the whole, then the
   // program counts as present.
   void reportComplete(uint64_t bytesTotal);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/Global.h"
 #include "app/Main.h"
@@ -12,7 +13,9 @@
 #include "codec/data_package.h"
 #include "game/sound/EmbedSounds.h"
 #include "runtime/clock.h"
+#include "runtime/display/font.h"
 #include "runtime/display/registry.h"
+#include "runtime/error.h"
 #include "runtime/frame_tasks.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
@@ -98,6 +101,10 @@ void GameClient::focus(bool gained) {
   guarded([&] { stageHost.focus(gained); });
 }
 
+void GameClient::loadingShown(double share, int framesAtTarget) {
+  guarded([&] { documentLoad->reportShownByPage(share, framesAtTarget); });
+}
+
 void GameClient::downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
   guarded([&] { documentLoad->reportProgress(bytesLoaded, bytesTotal); });
 }
@@ -109,9 +116,21 @@ void GameClient::dataArrived(const std::uint8_t* bytes, std::size_t size) {
     if (documentLoad->isComplete()) return;
     try {
       const codec::DataPackage package(codec::ByteView(bytes, size));
-      // The sounds first: a package that lacks one leaves the tables as they were.
+      // Every font is looked for before anything is filled, and the sounds
+      // go first: a package that lacks one leaves the tables as they were.
+      std::vector<const codec::DataPackageEntry*> fonts;
+      for (const rt::FontFace face : rt::kFontFaces) {
+        const auto* entry = package.find(std::string(rt::fontFileName(face)));
+        if (!entry) throw rt::Error("data package: no " + std::string(rt::fontFileName(face)));
+        fonts.push_back(entry);
+      }
       EmbedSounds::fillFromPackage(package);
       fillEmbedTablesFromPackage(package);
+      for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const codec::ByteView font = fonts[i]->bytes;
+        if (!rt::Font::install(rt::kFontFaces[i], std::vector<std::uint8_t>(font.begin(), font.end())))
+          throw rt::Error("data package: " + std::string(fonts[i]->name) + " is not a font");
+      }
     } catch (const std::exception& e) {
       documentLoad->reportError(std::string("error: ") + e.what());
       return;

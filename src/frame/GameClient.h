@@ -19,7 +19,7 @@ class GameClient : public rt::HostClient {
  public:
   // How the program's download is reported: natively the whole program is
   // present from the start; in the browser the page's loader reports the
-  // data package as it arrives.
+  // program, its script and the data package as they arrive.
   enum class Download { completeAtStart, reportedByPage };
 
   GameClient(int width, int height, Download download = defaultDownload());
@@ -34,6 +34,7 @@ class GameClient : public rt::HostClient {
   void pointer(rt::PointerKind kind, double x, double y) override;
   void key(const rt::KeyEvent& event) override;
   void focus(bool gained) override;
+  void loadingShown(double share, int framesAtTarget) override;
   void downloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) override;
   // The data package: its files fill the built-in data tables before the
   // download counts as complete, so the play button (and Main, which the
@@ -44,6 +45,8 @@ class GameClient : public rt::HostClient {
   rt::AudioSource* audio() override;
 
   const std::shared_ptr<rt::Stage>& stage() const { return stageHost.stage(); }
+  // How the stage is drawn (the benchmarks compare full and partial redraws).
+  rt::RetainedFrame& retainedFrame() { return stageHost.retainedFrame(); }
   const std::shared_ptr<DocumentLoad>& document() const { return documentLoad; }
   // The web edition's loading screen; none on Android.
   const std::shared_ptr<Preloader>& preloader() const { return preloader_; }

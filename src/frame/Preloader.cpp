@@ -32,6 +32,8 @@ void Preloader::start() {
   frameListener = addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event& e) { update(e); });
   progressListener = document->on<ProgressEvent>(ProgressEvent::PROGRESS, [this](ProgressEvent& e) { progress(e); });
   errorListener = document->on<IOErrorEvent>(IOErrorEvent::IO_ERROR, [this](IOErrorEvent& e) { ioError(e); });
+  shownListener = document->on<LoadingShownEvent>(LoadingShownEvent::LOADING_SHOWN,
+                                                  [this](LoadingShownEvent& e) { shownByPage(e); });
   showPreloader();
 }
 
@@ -59,6 +61,17 @@ void Preloader::progress(ProgressEvent& e) {
 
 void Preloader::ioError(IOErrorEvent& e) { rt::trace(e.text); }
 
+void Preloader::shownByPage(LoadingShownEvent& e) {
+  // The page drew this screen while the program downloaded: the bar goes on
+  // from where the page left it, and the page's frames at the target count.
+  shownListener.remove();
+  if (!(e.share >= 0)) return;
+  preloaderCurrent = std::min(e.share, 1.0);
+  preloaderTarget = std::max(preloaderTarget, preloaderCurrent);
+  preloaderWaitFrames -= std::max(0, e.framesAtTarget);
+  preloaderBar->setScaleX(preloaderCurrent);
+}
+
 void Preloader::update(rt::Event&) {
   preloaderCurrent += preloaderSpeed;
   if (preloaderCurrent >= preloaderTarget) {
@@ -73,6 +86,7 @@ void Preloader::finishLoad() {
   frameListener.remove();
   progressListener.remove();
   errorListener.remove();
+  shownListener.remove();
   playbt = createStartupArt<rt::Sprite>("BT_Next");
   rt::Stage* s = stage();
   const double width = s ? s->stageWidth() : 640, height = s ? s->stageHeight() : 480;

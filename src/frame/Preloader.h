@@ -38,6 +38,7 @@ class Preloader : public rt::Sprite {
   void showPreloader();
   void progress(ProgressEvent& e);
   void ioError(IOErrorEvent& e);
+  void shownByPage(LoadingShownEvent& e);
   void update(rt::Event& e);
   void finishLoad();
   void mouseOverEffect(rt::MouseEvent& e);
@@ -48,6 +49,7 @@ class Preloader : public rt::Sprite {
   rt::ScopedListener frameListener;
   rt::ScopedListener progressListener;
   rt::ScopedListener errorListener;
+  rt::ScopedListener shownListener;
   rt::ScopedListener clickListener;
   rt::ScopedListener overListener;
   rt::ScopedListener outListener;

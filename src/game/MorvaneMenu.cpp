@@ -8,6 +8,7 @@
 #include "game/MorvaneGame.h"
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
+#include "game/debug/DynamicMenu.h"
 #include "game/OsvarWrapper.h"
 #include "game/PondraWrapper.h"
 #include "game/TallyoWrapper.h"
@@ -62,11 +63,14 @@ MorvaneMenu::MorvaneMenu(std::shared_ptr<rt::Sprite> containerUnder_, std::share
   assets = ZMGame.GSF->assets;
   init();
   TallyoWrapper::onMainMenu();
+  initGameplaydebug();
 }
 
 // The layers belong to the controller and may outlive the menu: nothing
 // that calls back into it stays on them.
 MorvaneMenu::~MorvaneMenu() {
+  gameplayDM.reset();
+  if (gameplayActivateButton) gameplayActivateButton->removeFromParent();
   forceHideAll();
   safeRemove(gameEndContainer);
   safeRemove(containerOverOverlay);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "graphics/AnimateMove.h"
@@ -20,6 +21,7 @@
 #include "runtime/display/sprite.h"
 
 class Assets;
+class DynamicMenu;
 class LevelSelectEvent;
 class MorvaneGame;
 
@@ -90,6 +92,18 @@ class MorvaneMenu {
   std::vector<std::shared_ptr<BitmapButton>> selectLevelButtons;
   std::shared_ptr<rt::MovieClip> tutorialAnimation;
 
+  // Web edition: the hidden "debug gameplay" window and the invisible
+  // square that opens and closes it; none in the Android edition.
+  std::unique_ptr<DynamicMenu> gameplayDM;
+  std::shared_ptr<rt::Sprite> gameplayActivateButton;
+  void openGameplayDM(rt::Event& event);
+  void completeLevelClick(rt::Event& event);
+  void saveCustomAsPNGClick(rt::Event& event);
+  void saveScreenshotAsPNG(rt::Event& event);
+  void savePartsAsPNGClick(rt::Event& event);
+  void savePartsAsPNG(bool includeBack, bool includeParts, bool includeConnections, bool includeFront,
+                      const std::string& name);
+
   static constexpr int32_t animateFrameCount = 15;
   static constexpr int32_t levelSelectSlideFrames = 30;
   static constexpr int32_t levelsPerPack = 20;
@@ -104,6 +118,7 @@ class MorvaneMenu {
   }
 
   void init();
+  void initGameplaydebug();
   void computeLayoutLines();
   void createScreens();
   void createLevelSelect();
@@ -157,4 +172,5 @@ class MorvaneMenu {
   double W = 0, H = 0, Wu = 0, Hu = 0, top = 0, bottom = 0, left = 0, right = 0, cx = 0, cy = 0;
 
   rt::ScopedListener underPresses, overPresses, swipeListener;
+  rt::ScopedListener gameplayActivateClick;
 };

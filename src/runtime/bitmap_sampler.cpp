@@ -382,6 +382,17 @@ void blendRow(uint32_t* dst, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) dst[i] = px::over(src[i], dst[i]);
 }
 
+// The row's span as a full redraw of the whole target walks it (x0..x1), and
+// the part of it inside area (from..to): the walk starts where it always
+// does, so a clipped redraw samples exactly the same texels.
+bool clippedSpan(const SpanSampler& sampler, const PixelBuffer& target, const PixelRect& area, int y, int& x0,
+                 int& x1, int& from, int& to) {
+  x0 = 0, x1 = target.width();
+  if (!sampler.span(y, x0, x1)) return false;
+  from = std::max(x0, area.x), to = std::min(x1, area.right());
+  return from < to;
+}
+
 }  // namespace
 
 void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& source,
@@ -422,21 +433,22 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     // The common case of the game frame: sample and blend in one walk.
     const int64_t dU = stepToFixed(toSource.a), dV = stepToFixed(toSource.b);
     for (int y = rowStart; y < rowEnd; ++y) {
-      int x0 = area.x, x1 = area.right();
-      if (!sampler.span(y, x0, x1)) continue;
+      int x0 = 0, x1 = 0, from = 0, to = 0;
+      if (!clippedSpan(sampler, target, area, y, x0, x1, from, to)) continue;
       double cx = x0 + 0.5, cy = y + 0.5;
       int64_t U = toFixed(toSource.a * cx + toSource.c * cy + toSource.tx - 0.5, kMaxStart);
       int64_t V = toFixed(toSource.b * cx + toSource.d * cy + toSource.ty - 0.5, kMaxStart);
-      uint32_t* out = target.row(y) + x0;
-      drawSmoothRow(source, U, V, dU, dV, x1 - x0, out);
+      U += (from - x0) * dU, V += (from - x0) * dV;
+      drawSmoothRow(source, U, V, dU, dV, to - from, target.row(y) + from);
     }
     return;
   }
+  line.resize(size_t(target.width()));
   for (int y = rowStart; y < rowEnd; ++y) {
-    int x0 = area.x, x1 = area.right();
-    if (!sampler.span(y, x0, x1)) continue;
-    sampler.sample(y, x0, x1, line.data());
-    blendRow(target.row(y) + x0, line.data(), x1 - x0);
+    int x0 = 0, x1 = 0, from = 0, to = 0;
+    if (!clippedSpan(sampler, target, area, y, x0, x1, from, to)) continue;
+    sampler.sample(y, x0, to, line.data());
+    blendRow(target.row(y) + from, line.data() + (from - x0), to - from);
   }
 }
 

@@ -17,6 +17,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "runtime/pixel_buffer.h"
 
 namespace rt {
 
@@ -28,6 +31,9 @@ struct FrameView {
   int width = 0;
   int height = 0;
   int stride = 0;
+  // The rectangles that changed since the last frame handed out; null when
+  // any pixel may have (present all of it).
+  const std::vector<PixelRect>* changed = nullptr;
 };
 
 // The display the program runs on. dpi is the screen's dots per inch; the
@@ -102,10 +108,14 @@ class HostClient {
   // The app gained (activate) or lost (deactivate) the input focus.
   virtual void focus(bool /*gained*/) {}
 
-  // Download of the program's data package (browser). Progress comes in
-  // byte counts, total 0 while unknown. dataArrived hands over the whole
-  // package once it is complete; the bytes stay valid only during the call.
+  // Download of everything the program needs (browser: the program itself,
+  // its script and the data package). Progress comes in byte counts, total 0
+  // while unknown. loadingShown comes first, once: the share that the page's
+  // own loading bar showed and the frames it counted at the downloaded
+  // share before the program ran. dataArrived hands over the whole package
+  // once it is complete; the bytes stay valid only during the call.
   // downloadFailed says why the package cannot arrive.
+  virtual void loadingShown(double /*share*/, int /*framesAtTarget*/) {}
   virtual void downloadProgress(std::uint64_t /*bytesLoaded*/, std::uint64_t /*bytesTotal*/) {}
   virtual void dataArrived(const std::uint8_t* /*bytes*/, std::size_t /*size*/) {}
   virtual void downloadFailed(std::string_view /*reason*/) {}

@@ -1,6 +1,7 @@
 #include "runtime/pixel_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +56,11 @@ PixelRect PixelRect::coveringCentres(const Rect& r) {
   return {l, t, rr - l, b - t};
 }
 
+uint64_t PixelBuffer::newId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool PixelBuffer::validSize(int width, int height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
          int64_t(width) * int64_t(height) <= kMaxPixels;
@@ -82,6 +88,7 @@ uint32_t PixelBuffer::getPixel(int x, int y) const {
 }
 
 void PixelBuffer::setPixel(int x, int y, uint32_t argb) {
+  touch();
   if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
   row(y)[x] = toStored(argb);
 }
@@ -89,6 +96,7 @@ void PixelBuffer::setPixel(int x, int y, uint32_t argb) {
 void PixelBuffer::fillRect(const Rect& r, uint32_t argb) { fillRect(PixelRect::fromRect(r), argb); }
 
 void PixelBuffer::fillRect(const PixelRect& r, uint32_t argb) {
+  touch();
   PixelRect c = r.intersection(bounds());
   if (c.isEmpty() || pixels_.empty()) return;
   uint32_t v = toStored(argb);
@@ -97,6 +105,7 @@ void PixelBuffer::fillRect(const PixelRect& r, uint32_t argb) {
 
 void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& sourceRect, const Point& destPoint,
                              bool mergeAlpha) {
+  touch();
   if (pixels_.empty() || source.pixels_.empty()) return;
   PixelRect s = PixelRect::fromRect(sourceRect).intersection(source.bounds());
   if (s.isEmpty()) return;
@@ -148,12 +157,14 @@ std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
 }
 
 void PixelBuffer::dispose() {
+  touch();
   std::vector<uint32_t>().swap(pixels_);
   width_ = 0;
   height_ = 0;
 }
 
 void PixelBuffer::colorTransform(const Rect& r, const ColorTransform& ct) {
+  touch();
   PixelRect c = PixelRect::fromRect(r).intersection(bounds());
   if (c.isEmpty() || pixels_.empty() || ct.isIdentity()) return;
   detail::PixelColorTransform pct(ct);
@@ -167,6 +178,7 @@ void PixelBuffer::colorTransform(const Rect& r, const ColorTransform& ct) {
 
 void PixelBuffer::draw(const PixelBuffer& source, const Matrix& matrix, const ColorTransform& ct,
                        const std::optional<Rect>& clip, bool smoothing) {
+  touch();
   if (pixels_.empty() || source.pixels_.empty()) return;
   if (&source == this) {
     auto snapshot = clone();

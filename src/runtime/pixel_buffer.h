@@ -74,6 +74,8 @@ class PixelBuffer {
       pixels_ = std::move(o.pixels_);
       o.pixels_.clear();
       o.width_ = o.height_ = 0;
+      id_ = newId();
+      o.touch();
     }
     return *this;
   }
@@ -117,19 +119,34 @@ class PixelBuffer {
   // Raw premultiplied rows, width() pixels each, stride() pixels apart.
   // Null when disposed. After writing raw pixels into an opaque buffer the
   // writer keeps alpha at 255 itself.
-  uint32_t* pixels() { return pixels_.empty() ? nullptr : pixels_.data(); }
+  uint32_t* pixels() {
+    touch();
+    return pixels_.empty() ? nullptr : pixels_.data();
+  }
   const uint32_t* pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
-  uint32_t* row(int y) { return pixels_.data() + size_t(y) * size_t(width_); }
+  uint32_t* row(int y) {
+    touch();
+    return pixels_.data() + size_t(y) * size_t(width_);
+  }
   const uint32_t* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
   int stride() const { return width_; }
 
+  // Every write to the pixels (raw access included) moves the version on, so
+  // a retained frame knows which pictures changed. Ids are never reused.
+  uint64_t id() const { return id_; }
+  uint64_t version() const { return version_; }
+
  private:
   uint32_t toStored(uint32_t argb) const;
+  static uint64_t newId();
+  void touch() { ++version_; }
 
   int width_ = 0;
   int height_ = 0;
   bool transparent_ = true;
   std::vector<uint32_t> pixels_;
+  uint64_t id_ = newId();
+  uint64_t version_ = 0;
 };
 
 using PixelBufferPtr = std::shared_ptr<PixelBuffer>;

@@ -16,9 +16,10 @@ namespace {
 // Chord error allowed when curves and arcs become straight pieces, in pixels.
 constexpr double kTolerance = 0.2;
 
-// The target pixels a set of device-space polygons can touch.
-PixelRect regionFor(const std::vector<std::vector<Point>>& polygons, const PixelBuffer& target,
-                    const std::optional<Rect>& clip) {
+// The target pixels a set of device-space polygons can touch. The clip
+// plays no part: coverage is summed in the same cells whatever is redrawn,
+// so a clipped redraw gives exactly the pixels of a full one.
+PixelRect regionFor(const std::vector<std::vector<Point>>& polygons, const PixelBuffer& target) {
   double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
   for (const auto& poly : polygons)
     for (const Point& p : poly) {
@@ -27,7 +28,6 @@ PixelRect regionFor(const std::vector<std::vector<Point>>& polygons, const Pixel
     }
   if (!(l <= r && t <= b)) return {};
   PixelRect area = target.bounds();
-  if (clip) area = area.intersection(PixelRect::coveringCentres(*clip));
   if (area.isEmpty()) return {};
   // Clamp before converting so far-off shapes cannot overflow.
   auto lo = [](double v, int min, int max) { return int(std::clamp(std::floor(v), double(min), double(max))); };
@@ -37,6 +37,15 @@ PixelRect regionFor(const std::vector<std::vector<Point>>& polygons, const Pixel
   // A shape reaching left of the area starts the region at the area's left
   // border, where its edges fold (see CoverageAccumulator::addEdge).
   return PixelRect{x0, y0, x1 - x0, y1 - y0}.intersection(area);
+}
+
+// The part of a span of coverage that lies in the clip; false when none.
+// Spans keep their own start, so samplers walk from where a full redraw does.
+bool clipSpan(const PixelRect& clip, int y, int x0, int& from, int& to) {
+  if (y < clip.y || y >= clip.bottom()) return false;
+  from = std::max(x0, clip.x);
+  to = std::min(to, clip.right());
+  return from < to;
 }
 
 uint32_t solidColor(const SolidPaint& paint, const ColorTransform& ct) {
@@ -51,6 +60,8 @@ uint32_t solidColor(const SolidPaint& paint, const ColorTransform& ct) {
 
 void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRule rule,
                    const Paint& paint, const RasterParams& params, const Matrix& pathToDevice) {
+  const PixelRect clip = params.clip ? target.bounds().intersection(PixelRect::coveringCentres(*params.clip))
+                                     : target.bounds();
   if (const auto* solid = std::get_if<SolidPaint>(&paint)) {
     uint32_t color = solidColor(*solid, params.colorTransform);
     if (color == 0) {
@@ -59,18 +70,19 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
     }
     const bool opaque = (color >> 24) == 255;
     acc.sweep(rule, [&](int y, int x0, int x1, const uint8_t* cov) {
-      uint32_t* out = target.row(y) + x0;
-      int n = x1 - x0;
+      int from = x0, to = x1;
+      if (!clipSpan(clip, y, x0, from, to)) return;
+      uint32_t* out = target.row(y);
       // Coverage comes in runs, so the scaled colour is reused.
       uint32_t lastCov = 255, scaled = color;
-      for (int i = 0; i < n; ++i) {
-        uint32_t c = cov[i];
+      for (int x = from; x < to; ++x) {
+        uint32_t c = cov[x - x0];
         if (c == 255 && opaque) {
-          out[i] = color;
+          out[x] = color;
           continue;
         }
         if (c != lastCov) lastCov = c, scaled = px::scale255Wide(color, c);
-        out[i] = px::overVec(scaled, out[i]);
+        out[x] = px::overVec(scaled, out[x]);
       }
     });
     return;
@@ -90,21 +102,23 @@ void paintCoverage(PixelBuffer& target, detail::CoverageAccumulator& acc, FillRu
                               bmp.smooth, params.colorTransform);
   std::vector<uint32_t> line;
   acc.sweep(rule, [&](int y, int x0, int x1, const uint8_t* cov) {
-    int n = x1 - x0;
+    int from = x0, to = x1;
+    if (!clipSpan(clip, y, x0, from, to)) return;
+    int n = to - x0;
     if (line.size() < size_t(n)) line.resize(size_t(n));
-    sampler.sample(y, x0, x1, line.data());
-    uint32_t* out = target.row(y) + x0;
-    for (int i = 0; i < n; ++i) {
-      uint32_t c = cov[i];
-      uint32_t s = c == 255 ? line[size_t(i)] : px::scaleVec(line[size_t(i)], c);
-      out[i] = px::overVec(s, out[i]);
+    sampler.sample(y, x0, to, line.data());
+    uint32_t* out = target.row(y);
+    for (int x = from; x < to; ++x) {
+      uint32_t c = cov[x - x0];
+      uint32_t s = c == 255 ? line[size_t(x - x0)] : px::scaleVec(line[size_t(x - x0)], c);
+      out[x] = px::overVec(s, out[x]);
     }
   });
 }
 
 void fillPolygons(PixelBuffer& target, const std::vector<std::vector<Point>>& polygons, FillRule rule,
                   const Paint& paint, const RasterParams& params, const Matrix& pathToDevice) {
-  PixelRect region = regionFor(polygons, target, params.clip);
+  PixelRect region = regionFor(polygons, target);
   if (region.isEmpty()) return;
   detail::CoverageAccumulator acc(region);
   for (const auto& poly : polygons) acc.addPolygon(poly);

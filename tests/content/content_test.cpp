@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "codec/data_package.h"
+#include "runtime/display/font.h"
 #include "content/embedded_content.h"
 #include "levelkit/blob.h"
 #include "levelkit/emit.h"
@@ -67,6 +68,14 @@ TEST(BuiltInContent, TheDataPackageHoldsExactlyTheEmbeddedFiles) {
     ASSERT_NE(entry, nullptr) << f.item;
     ASSERT_EQ(entry->bytes.size(), f.size) << f.item;
     EXPECT_TRUE(std::equal(entry->bytes.begin(), entry->bytes.end(), f.data)) << f.item;
+    ++count;
+  }
+  // And the fonts, which the browser's program does not carry.
+  for (const rt::FontFace face : rt::kFontFaces) {
+    const auto* entry = package.find(std::string(rt::fontFileName(face)));
+    ASSERT_NE(entry, nullptr) << rt::fontFileName(face);
+    rt::Font font(entry->bytes.data(), entry->bytes.size());
+    EXPECT_TRUE(font.isUsable()) << rt::fontFileName(face);
     ++count;
   }
   EXPECT_EQ(package.entries().size(), count);

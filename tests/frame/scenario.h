@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "game/PortalNetworkClient.h"
 #include "game/TallyoWrapper.h"
 #include "runtime/backend/sdl_backend.h"
+#include "runtime/display/font.h"
 #include "runtime/display/registry.h"
 #include "runtime/storage.h"
 #include "store/EmbedTables.h"
@@ -49,6 +52,19 @@ inline codec::Bytes builtInPackage(const std::vector<std::string>& leaveOut = {}
   for (const auto& f : content::embeddedSounds())
     if (std::find(leaveOut.begin(), leaveOut.end(), f.item) == leaveOut.end())
       files.emplace_back(std::string(f.item), codec::ByteView(f.data, f.size));
+  // The fonts, read once from the files the build packs.
+  static const std::vector<codec::Bytes> fonts = [] {
+    std::vector<codec::Bytes> read;
+    for (const char* path : {MORVANIS_FONT_PATHS}) {
+      std::ifstream in(path, std::ios::binary);
+      read.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return read;
+  }();
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    const std::string name(rt::fontFileName(rt::kFontFaces[i]));
+    if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end()) files.emplace_back(name, fonts[i]);
+  }
   std::vector<codec::DataPackageEntry> entries;
   for (const auto& [name, bytes] : files) entries.push_back({name, bytes});
   return codec::writeDataPackage(entries);

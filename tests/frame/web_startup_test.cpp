@@ -86,6 +86,32 @@ TEST(WebStartup, TheBarFollowsThePageAndThePlayButtonWaitsForTheWholeDownload) {
   }
 }
 
+TEST(WebStartup, TheBarGoesOnFromWhereThePagesLoadingPictureLeftIt) {
+  // The page drew the screen while the program downloaded: its bar's share
+  // and the frames it counted at the target carry over, so the bar neither
+  // jumps back nor waits its 45 frames a second time.
+  struct Case {
+    double shown;
+    int framesAtTarget;
+    int framesToButton;  // after the whole download, which comes at once
+  };
+  for (const Case& c : {Case{0.4, 10, 60 + 34}, Case{1.0, 30, 15}, Case{1.0, 80, 1}}) {
+    SCOPED_TRACE(c.framesAtTarget);
+    Scenario s({.download = GameClient::Download::reportedByPage});
+    rt::SdlBackend::postLoadingShown(c.shown, c.framesAtTarget);
+    rt::SdlBackend::postDownloadProgress(1024, 1024);
+    rt::SdlBackend::postData(builtInPackage());
+    s.step();
+    EXPECT_DOUBLE_EQ(bar(s), std::min(1.0, c.shown + 0.01));
+    s.stepTo(c.framesToButton - 1);
+    if (c.framesToButton > 1) {
+      EXPECT_FALSE(buttonShown(s));
+    }
+    s.stepTo(c.framesToButton);
+    EXPECT_TRUE(buttonShown(s));
+  }
+}
+
 TEST(WebStartup, ADownloadErrorIsTracedAndTheScreenGoesOnWaiting) {
   Scenario s({.download = GameClient::Download::reportedByPage});
   rt::TraceCapture trace;
@@ -160,6 +186,9 @@ TEST(WebStartup, AFailedOrDamagedDownloadIsTracedAndTheScreenGoesOnWaiting) {
       {"a sound missing",
        [] { rt::SdlBackend::postData(builtInPackage({"Sound_Snap2.ogg"})); },
        "error: data package: Sound_Snap2.ogg is missing"},
+      {"a font missing",
+       [] { rt::SdlBackend::postData(builtInPackage({"Comfortaa-Bold.ttf"})); },
+       "error: data package: no Comfortaa-Bold.ttf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

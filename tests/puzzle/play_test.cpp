@@ -5,6 +5,10 @@
 
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
+#include "game/puzzle/MorvaneConnection.h"
+#include "graphics/BitmapAnimation.h"
+#include "world/parts/VektPartGraphic.h"
+#include "runtime/display/registry.h"
 #include "game/puzzle/MorvaneBackPart.h"
 #include "physics/joint.h"
 #include "puzzle_player.h"
@@ -171,6 +175,57 @@ TEST_F(PlayLevel, ALevelWithoutItsTemplateEndsWithoutARevealAndAWarning) {
   while (world.isLevelRunning() && frames < 100) run->step(), ++frames;
   EXPECT_EQ(frames, 15);
   EXPECT_TRUE(game.getMorvaneSaves().isLevelCompleted(1));
+}
+
+TEST_F(PlayLevel, PicturesShowTheirStatesAndTheSceneIsCentredOnTheSilhouette) {
+  player->load(10);
+  MorvaneWorld& world = player->world();
+  MorvaneGame& game = player->game();
+  // The silhouette's middle lands on the stage's, moved by the level's offsets.
+  const auto layer = game.PC->getLayerSprite(5);
+  const rt::Rect b = layer->getBounds(layer.get());
+  const rt::Point middle = layer->localToGlobal({b.x + b.width / 2, b.y + b.height / 2});
+  const double s = world.getDisplayScale();
+  EXPECT_NEAR(middle.x, 320 + game.getMorvaneSaves().getLevelOffsetX(10) * s, 1e-6);
+  EXPECT_NEAR(middle.y, 240 + game.getMorvaneSaves().getLevelOffsetY(10) * s, 1e-6);
+  EXPECT_TRUE(game.PC->getContainer()->visible()) << "shown from the first frame after the set-up";
+
+  // Five frames each; the root on its fixed frame, the rest on the default one.
+  for (const auto& part : world.getParts()) {
+    EXPECT_EQ(part->getGraphic()->getBitmapAnimationObject()->getTotalFrames(), 5);
+    const bool fixed = part->getBody()->getBody()->isStatic();
+    EXPECT_EQ(part->getShownFrame(), fixed ? 2 : 1) << part->getBody()->getUniqueID();
+  }
+  for (const auto& body : world.getBodies()) body->snap();
+  run->step();
+  ASSERT_TRUE(world.isEndLevelAnimationPlaying());
+  for (const auto& part : world.getParts()) EXPECT_EQ(part->getShownFrame(), 5) << "the root too, at the end";
+  // The hinges fade out by a tenth a frame, and stay out.
+  for (int i = 0; i < 12; ++i) run->step();
+  for (const auto& hinge : world.getConnections()) EXPECT_LE(hinge->getAlpha(), 0);
+}
+
+TEST_F(PlayLevel, EachSlotsFiltersGrowWithItsDisplayScale) {
+  auto clip = rt::Registry::global().createAs<rt::DisplayObjectContainer>("MC_Filters");
+  ASSERT_TRUE(clip);
+  MorvaneGame& game = player->game();
+  for (int slot : {0, 9, 25}) {
+    auto set = clip->childByName<rt::DisplayObjectContainer>("level" + std::to_string(slot + 1));
+    rt::FilterList made = set->getChildByName("inside")->filters();
+    for (const auto& f : set->filters()) made.push_back(f);
+    const rt::FilterList& used = player->world().getSlotFilters(slot);
+    ASSERT_EQ(used.size(), made.size());
+    const double factor = game.scale * game.getMorvaneSaves().getLevelScaleByLevelIndex(slot);
+    for (size_t i = 0; i < used.size(); ++i) {
+      if (const auto* bevel = std::get_if<rt::BevelFilter>(&made[i])) {
+        const auto& scaled = std::get<rt::BevelFilter>(used[i]);
+        EXPECT_DOUBLE_EQ(scaled.blurX, bevel->blurX * factor);
+        EXPECT_DOUBLE_EQ(scaled.distance, bevel->distance * factor);
+      } else if (std::holds_alternative<rt::ColorMatrixFilter>(made[i])) {
+        EXPECT_EQ(used[i], made[i]) << "a colour matrix has nothing to scale";
+      }
+    }
+  }
 }
 
 // A program that played a sound ends cleanly: the players stop their

@@ -1,6 +1,5 @@
 // The puzzle art as the puzzle reads it: every filter set by its name, a
-// look of its own for every slot, a wood tile without seams, a hinge pin and
-// a tutorial hint that moves.
+// look of its own for every slot, a wood tile without seams and a hinge pin.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,19 +71,13 @@ TEST_F(PuzzleArt, WoodTileWrapsWithoutASeam) {
   EXPECT_EQ(registry.createAs<rt::Bitmap>("WoodTexture")->bitmapData(), wood->bitmapData());
 }
 
-TEST_F(PuzzleArt, HingeAndTutorialAreDrawn) {
+TEST_F(PuzzleArt, TheHingePinIsCentredOnItsOrigin) {
   auto hinge = registry.create("MC_Connection");
   ASSERT_TRUE(hinge);
   const rt::Rect b = hinge->getBounds(hinge.get());
+  EXPECT_GT(b.width, 0);
   EXPECT_NEAR(b.x + b.width / 2, 0, 0.5);
   EXPECT_NEAR(b.y + b.height / 2, 0, 0.5);
-  auto tutorial = registry.createAs<rt::MovieClip>("MC_Tutorial");
-  ASSERT_TRUE(tutorial);
-  EXPECT_GE(tutorial->totalFrames(), 2);
-  tutorial->gotoAndStop(1);
-  const rt::Rect first = tutorial->getBounds(tutorial.get());
-  tutorial->gotoAndStop(art::kTutorialFrames / 2);
-  EXPECT_NE(tutorial->getBounds(tutorial.get()).x, first.x) << "the hint does not move";
 }
 
 }  // namespace

@@ -99,6 +99,24 @@ TEST_F(SnapRule, FreeADampsVelocitiesEveryFrameEvenWhileHeld) {
   EXPECT_NEAR(engine("A").angularVelocity(), 1.2, 1e-9);
 }
 
+TEST_F(SnapRule, UnderTheFreezeSwitchAReleasedPartStopsWhereItIs) {
+  Global::makeStaticNonDragged = true;
+  for (const char* name : {"B", "C", "D"}) place(name, 40, 0);
+  place("A", 40, 0);
+  frame();
+  EXPECT_TRUE(body("A").isStatic());
+  EXPECT_FALSE(body("A").isSnapped());
+  // A frozen part is a fixed parent: its child snaps onto it.
+  place("B", 1, 0);
+  frame();
+  EXPECT_TRUE(body("B").isSnapped());
+  // A held part is never frozen, and a frozen one thaws while held.
+  picture("C").onMouseDown();
+  frame();
+  EXPECT_FALSE(body("C").isStatic());
+  Global::makeStaticNonDragged = false;
+}
+
 class Freeing : public SmallTree {
  protected:
   void TearDown() override { Global::unStaticPreviousBranch = true; }

@@ -1,5 +1,6 @@
 #include "support/golden.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +15,14 @@
 namespace fs = std::filesystem;
 
 namespace testsupport {
+
+rt::PixelBuffer copyFrame(const rt::FrameView& view) {
+  rt::PixelBuffer picture(view.width, view.height, false);
+  for (int y = 0; y < view.height; ++y)
+    std::copy(view.pixels + static_cast<size_t>(y) * view.stride,
+              view.pixels + static_cast<size_t>(y) * view.stride + view.width, picture.row(y));
+  return picture;
+}
 
 bool writePng(const rt::PixelBuffer& buffer, const std::string& path) {
   std::error_code ec;

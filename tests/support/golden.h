@@ -11,9 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/host.h"
 #include "runtime/pixel_buffer.h"
 
 namespace testsupport {
+
+// An opaque copy of a framebuffer the backend presented.
+rt::PixelBuffer copyFrame(const rt::FrameView& view);
 
 // PNG files hold straight 8-bit RGBA.
 bool writePng(const rt::PixelBuffer& buffer, const std::string& path);

@@ -9,11 +9,19 @@
 // first click, as browsers require, and the main menu's music is heard. The
 // pages must log no error but the ones their case expects.
 //
+// Then the page as scripts/static-server sends it, over a network throttled
+// to 8 Mbit/s and 40 ms: the loading picture from the first paint, the bar
+// rising while any byte arrives, the play button soon after the last byte,
+// the compressed copies, the program's own size, and the canvas fitting
+// resized windows. The summary prints these figures.
+//
 //   node browser-test.mjs <folder with index.html, morvanis-web.js and morvanis.data>
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(process.argv[2] || '.');
@@ -29,6 +37,7 @@ const BAR_Y = 340, BAR_LEFT = 158, BAR_RIGHT = 482;
 // The slow page gets the real data package in pieces, a pause between them.
 const PACKAGE_PIECES = 8, PACKAGE_PAUSE_MS = 500;
 let packageBytes = null;  // read once the build is known to be there
+let programBytes = 0;     // the program and its script, which come before the package
 let packageDone = 0;      // when the last slow piece went out
 let bytesSent = 0;
 // The package starts to flow once the test has seen the loading screen, so a
@@ -151,6 +160,7 @@ async function main() {
     if (!fs.existsSync(path.join(root, file))) throw new Error(`no browser build in ${root}: ${file} is missing`);
   }
   packageBytes = fs.readFileSync(path.join(root, 'morvanis.data'));
+  programBytes = fs.statSync(path.join(root, 'morvanis-web.wasm')).size + fs.statSync(path.join(root, 'morvanis-web.js')).size;
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}`;
   const browser = await chromium.launch({
@@ -166,7 +176,8 @@ async function main() {
     // expectedErrors: patterns of the console errors this page's case calls
     // for; those seen go to the page's `expected` list instead of failing.
     const open = async (address, expectedErrors = []) => {
-      const page = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true });
+      // A window of the stage's size: the canvas fills it at scale 1.
+      const page = await browser.newPage({ viewport: { width: W, height: H }, hasTouch: true });
       const log = [], expected = [];
       const error = (text) => {
         if (expectedErrors.some((e) => e.test(text))) expected.push(text); else errors.push(`${address}: ${text}`);
@@ -214,8 +225,9 @@ async function main() {
     await checkPattern(await open('/index.html?arg=--test-pattern'));
     await checkPortalParameter(await open('/index.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
-    await measureFigures(browser, base);
-    await playLevels(browser, base);
+    await checkServedPage(browser, errors);
+    await measureFigures(await open('/index.html'));
+    await playLevels(await open('/index.html'));
   } finally {
     await browser.close();
     server.close();
@@ -331,13 +343,16 @@ async function checkPackage({ page, canvas, log, shot, waitFor }) {
   const size = packageBytes.length;
   const shares = [];
   let early = false, ahead = false;
+  // The bar counts the program's bytes too, which are all in by now.
+  const arrivedShare = () => (programBytes + bytesSent) / (programBytes + size);
   while (!packageDone) {
-    const sent = bytesSent / size;
     const p = await shot();
-    if (playButton(p)) early = true;
+    // Early only if the package was still partial when the picture was done:
+    // its last piece may go out while the picture is taken.
+    if (playButton(p) && !packageDone) early = true;
     const share = barShare(p);
     // The bar shows at most what had arrived when the picture was taken.
-    if (share > Math.max(sent, bytesSent / size) + 0.02) ahead = true;
+    if (share > arrivedShare() + 0.02) ahead = true;
     shares.push(share);
     await page.waitForTimeout(150);
   }
@@ -428,10 +443,134 @@ async function checkPattern({ page, canvas, waitFor }) {
   await page.close();
 }
 
-// The budgets' figures, reported in the summary (never checked against a
-// time: the machines differ).
+// The page as the project's own server sends it, through a throttled network.
+const THROTTLE = { offline: false, latency: 40, downloadThroughput: 8e6 / 8, uploadThroughput: 8e6 / 8 };
+const MB = 1048576;
 const figures = [];
-const figure = (name, value) => figures.push(`figure: ${name}: ${value}`);
+
+function startStaticServer() {
+  const script = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../scripts/static-server');
+  const child = spawn('python3', [script, root, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let text = '';
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`static-server ended (${code})`)));
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      const line = text.match(/^(http:\/\/127\.0\.0\.1:\d+\/)\n/);
+      if (line) resolve({ child, base: line[1] });
+    });
+  });
+}
+
+async function checkServedPage(browser, errors) {
+  const wasm = fs.readFileSync(path.join(root, 'morvanis-web.wasm'));
+  const programGzip = zlib.gzipSync(wasm, { level: 9 }).length;
+  check('the program alone is under 0.6 MB with gzip -9', programGzip < 0.6 * MB,
+        `${(programGzip / MB).toFixed(3)} MB`);
+  figures.push(`program ${(wasm.length / MB).toFixed(2)} MB, ${(programGzip / MB).toFixed(3)} MB with gzip -9`);
+
+  const { child, base } = await startStaticServer();
+  const page = await browser.newPage({ viewport: { width: W, height: H } });
+  try {
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(`served page: ${m.text()}`); });
+    page.on('pageerror', (e) => errors.push(`served page: ${e}`));
+    const encodings = {};
+    page.on('response', (r) => {
+      const name = new URL(r.url()).pathname.split('/').pop() || 'index.html';
+      encodings[name] = r.headers()['content-encoding'] || 'none';
+    });
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', THROTTLE);
+    await page.goto(base, { waitUntil: 'commit' });
+
+    // The bar and the play button's middle, read from small pictures, each
+    // with the page's clock just before it.
+    const region = { x: BAR_LEFT, y: 250, width: BAR_RIGHT - BAR_LEFT + 1, height: BAR_Y - 250 + 1 };
+    const sample = async () => {
+      const at = await page.evaluate(() => performance.now());
+      const p = decodePng(await page.screenshot({ clip: region }));
+      let filled = 0;
+      for (let x = 0; x < region.width; ++x) if (near(p.at(x, region.height - 1), EMBER)) ++filled;
+      const button = near(p.at(300 - BAR_LEFT, region.height - 1), EMBER) && near(p.at(340 - BAR_LEFT, 10), EMBER);
+      return { at, share: filled / region.width, button, corner: p.at(0, 0) };
+    };
+    const samples = [];
+    for (let i = 0; i < 400; ++i) {
+      const s = await sample();
+      samples.push(s);
+      if (s.button) break;
+      await page.waitForTimeout(30);
+    }
+    const paint = await page.evaluate(() => {
+      const first = performance.getEntriesByName('first-contentful-paint')[0] ||
+                    performance.getEntriesByName('first-paint')[0];
+      const files = performance.getEntriesByType('resource')
+        .filter((r) => /morvanis(-web\.(js|wasm)|\.data)$/.test(r.name))
+        .map((r) => ({ name: r.name.split('/').pop(), start: r.responseStart, end: r.responseEnd }));
+      return { first: first ? first.startTime : -1, files };
+    });
+    check('the first frame of the loading picture comes within 0.3 s', paint.first >= 0 && paint.first <= 300,
+          `${paint.first.toFixed(0)} ms`);
+    const firstShown = samples.find((s) => s.at >= paint.first + 20) || samples[0];
+    check('the first picture is the loading screen', near(firstShown.corner, STAGE), hex(firstShown.corner));
+    check('the program, its script and the data package all arrived', paint.files.length === 3,
+          paint.files.map((f) => f.name).join(' '));
+    const firstByte = Math.min(...paint.files.map((f) => f.start));
+    const lastByte = Math.max(...paint.files.map((f) => f.end));
+    // While bytes arrive the bar moves between any two pictures.
+    const during = samples.filter((s, i) => i > 0 && samples[i - 1].at >= firstByte && s.at <= lastByte);
+    const still = during.filter((s) => s.share <= samples[samples.indexOf(s) - 1].share).length;
+    const shares = samples.map((s) => `${s.at.toFixed(0)}:${s.share.toFixed(2)}`).join(' ');
+    check('the bar never stands still while bytes arrive', during.length > 3 && still === 0,
+          `${still} of ${during.length} pictures still: ${shares}`);
+    const button = samples.find((s) => s.button);
+    const after = button ? button.at - lastByte : Infinity;
+    check('the play button shows within 0.9 s of the last byte', after <= 900,
+          button ? `${after.toFixed(0)} ms` : 'no play button');
+    const served = ['index.html', 'morvanis-web.js', 'morvanis-web.wasm', 'morvanis.data'];
+    const plain = served.filter((f) => !['br', 'gzip'].includes(encodings[f]));
+    check('the page is served compressed', plain.length === 0, plain.map((f) => `${f}: ${encodings[f]}`).join(', '));
+    figures.push(`first frame ${paint.first.toFixed(0)} ms, bytes from ${firstByte.toFixed(0)} to ${lastByte.toFixed(0)} ms,` +
+                 ` play button ${after.toFixed(0)} ms after the last byte, bar still in ${still} of ${during.length} pictures`);
+    figures.push(`served as ${served.map((f) => `${f} ${encodings[f]}`).join(', ')}`);
+
+    // The whole stage in resized windows, in its shape, centred, no scroll bar.
+    for (const [vw, vh] of [[1280, 800], [480, 360]]) {
+      await page.setViewportSize({ width: vw, height: vh });
+      await page.waitForTimeout(300);
+      const fitted = await page.evaluate(() => {
+        const box = document.getElementById('canvas').getBoundingClientRect();
+        const d = document.documentElement;
+        return { x: box.x, y: box.y, w: box.width, h: box.height,
+                 scrolls: d.scrollWidth > d.clientWidth || d.scrollHeight > d.clientHeight };
+      });
+      const inside = fitted.x >= 0 && fitted.y >= 0 && fitted.x + fitted.w <= vw && fitted.y + fitted.h <= vh;
+      const shape = Math.abs(fitted.w / fitted.h - W / H) < 0.01;
+      const fills = Math.abs(fitted.w - vw) <= 1 || Math.abs(fitted.h - vh) <= 1;
+      const centred = Math.abs(fitted.x * 2 + fitted.w - vw) <= 1 && Math.abs(fitted.y * 2 + fitted.h - vh) <= 1;
+      const p = decodePng(await page.screenshot());
+      const corners = [[fitted.x + 2, fitted.y + 2], [fitted.x + fitted.w - 3, fitted.y + fitted.h - 3]]
+        .map(([x, y]) => p.at(Math.round(x), Math.round(y)));
+      const drawn = corners.every((c) => near(c, STAGE));
+      check(`at ${vw}x${vh} the whole stage shows, in its shape, centred, with no scroll bar`,
+            inside && shape && fills && centred && !fitted.scrolls && drawn,
+            `${JSON.stringify(fitted)}, corners ${corners.map(hex).join(' ')}`);
+      figures.push(`at ${vw}x${vh} the canvas is ${fitted.w}x${fitted.h} at (${fitted.x}, ${fitted.y})` +
+                   `${fitted.scrolls ? ', scrolling' : ''}`);
+    }
+  } finally {
+    await page.close();
+    child.kill();
+  }
+}
+
+
+// The budgets' figures go to the summary's list (never checked against a
+// time: the machines differ).
+const figure = (name, value) => figures.push(`${name}: ${value}`);
 
 // The files a player downloads, each and in all, compressed with gzip -9.
 function measureFiles() {
@@ -448,12 +587,9 @@ function measureFiles() {
 // A fresh page with a warm cache: navigation to the play button, the click
 // to the main menu, the bytes that crossed the network, and the program's
 // median frame time while the main menu runs.
-async function measureFigures(browser, base) {
+async function measureFigures({ page, canvas }) {
   measureFiles();
-  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
   try {
-    await page.goto(base + '/index.html');
-    const canvas = page.locator('#canvas');
     // Polls as fast as pictures can be taken; returns the page's clock.
     const until = async (test) => {
       for (let i = 0; i < 400; ++i) {
@@ -490,9 +626,10 @@ async function measureFigures(browser, base) {
 // press on Play); then the progress survives a reload: Play goes on past
 // level 1, whose title no longer shows.
 const playScript = process.env.MORVANIS_PLAY_SCRIPT;
-async function playLevels(browser, base) {
+async function playLevels({ page, canvas, log }) {
   if (!playScript || !fs.existsSync(playScript)) {
     check('the native run recorded levels 1 and 2 for the page', false, `no script at ${playScript}`);
+    await page.close();
     return;
   }
   const events = [];
@@ -500,11 +637,7 @@ async function playLevels(browser, base) {
     const m = /^(\d+) (down|move|up) (\S+) (\S+)$/.exec(line.trim());
     if (m) events.push({ frame: +m[1], type: 'mouse' + m[2], x: +m[3], y: +m[4] });
   }
-  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
-  const log = [];
-  page.on('console', (m) => log.push(m.text()));
   try {
-    const canvas = page.locator('#canvas');
     const until = async (test) => {
       for (let i = 0; i < 200; ++i) {
         const picture = decodePng(await canvas.screenshot());
@@ -521,7 +654,6 @@ async function playLevels(browser, base) {
       await page.waitForTimeout(1000);  // the menu settles
       return true;
     };
-    await page.goto(base + '/index.html');
     check('the played page reaches the main menu', await toMenu());
     // The title banner, to tell level 1 from a later one.
     const banner = (p) => {
@@ -588,7 +720,7 @@ async function frameTimeMedian(page, ms) {
 }
 
 main().catch((e) => { check('the browser test ran', false, e.stack || String(e)); }).finally(() => {
-  for (const line of figures) console.log(line);
+  for (const line of figures) console.log(`figures: ${line}`);
   console.log(`browser: ${passed} passed, ${failed} failed`);
   process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
 });

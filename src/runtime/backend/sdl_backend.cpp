@@ -41,6 +41,7 @@ class AudioLock {
 
 struct PendingDownload {
   std::mutex mutex;
+  std::optional<std::pair<double, int>> shown;
   std::uint64_t loaded = 0;
   std::uint64_t total = 0;
   bool progressChanged = false;
@@ -222,6 +223,12 @@ void SdlBackend::setCursor(CursorKind kind) {
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
+void SdlBackend::postLoadingShown(double share, int framesAtTarget) {
+  PendingDownload& pending = pendingDownload();
+  std::lock_guard lock(pending.mutex);
+  pending.shown = std::make_pair(share, framesAtTarget);
+}
+
 void SdlBackend::postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal) {
   PendingDownload& pending = pendingDownload();
   std::lock_guard lock(pending.mutex);
@@ -248,14 +255,17 @@ void SdlBackend::deliverDownload() {
   bool progress = false;
   std::optional<std::vector<std::uint8_t>> bytes;
   std::optional<std::string> failure;
+  std::optional<std::pair<double, int>> shown;
   {
     std::lock_guard lock(pending.mutex);
+    shown.swap(pending.shown);
     progress = std::exchange(pending.progressChanged, false);
     loaded = pending.loaded;
     total = pending.total;
     bytes.swap(pending.bytes);
     failure.swap(pending.failure);
   }
+  if (shown) client_.loadingShown(shown->first, shown->second);
   if (progress) client_.downloadProgress(loaded, total);
   if (bytes) client_.dataArrived(bytes->data(), bytes->size());
   if (failure) client_.downloadFailed(*failure);
@@ -309,6 +319,9 @@ void SdlBackend::browserTick(void* self) {
     times.push($0);
     if (times.length > 1000) times.shift();
   }, emscripten_get_now() - now);
+  // The page's own loading picture covers the canvas until the program's
+  // first frame is on it.
+  if (backend->framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
 }
 #endif
 
@@ -350,6 +363,9 @@ void SdlBackend::handle(const SDL_Event& event) {
         in.down = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         deliver(in);
       }
+      // The window lost what it showed: the next frame is shown in full.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        exposed_ = true;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -441,7 +457,8 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
 
 void SdlBackend::present(const FrameView& view) {
   if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) return;
-  if (texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height) {
+  const bool fresh = texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height;
+  if (fresh) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  view.width, view.height);
@@ -455,11 +472,41 @@ void SdlBackend::present(const FrameView& view) {
     textureHeight_ = view.height;
     SDL_RenderSetLogicalSize(renderer_, view.width, view.height);
   }
-  SDL_UpdateTexture(texture_, nullptr, view.pixels, view.stride * static_cast<int>(sizeof(std::uint32_t)));
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  const int pitch = view.stride * static_cast<int>(sizeof(std::uint32_t));
+  const bool whole = fresh || !view.changed || exposed_;
+  if (whole) {
+    SDL_UpdateTexture(texture_, nullptr, view.pixels, pitch);
+  } else {
+    // A frame that kept every pixel leaves the window as it is.
+    if (view.changed->empty()) return;
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_UpdateTexture(texture_, &area, view.pixels + size_t(r.y) * size_t(view.stride) + size_t(r.x), pitch);
+    }
+  }
+  exposed_ = false;
+  if (!whole && keepsWindowPixels()) {
+    // The window still shows the last frame: copy only what changed.
+    for (const PixelRect& r : *view.changed) {
+      const SDL_Rect area{r.x, r.y, r.width, r.height};
+      SDL_RenderCopy(renderer_, texture_, &area, &area);
+    }
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
   SDL_RenderPresent(renderer_);
+}
+
+// The software renderer draws straight into the window's own pixels, which
+// keep the last frame; a GPU's back buffer is undefined after a present. A
+// scaled window would blend the edges of partial copies.
+bool SdlBackend::keepsWindowPixels() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0) return false;
+  int w = 0, h = 0;
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == textureWidth_ && h == textureHeight_;
 }
 
 void SdlBackend::injectMouse(PointerKind kind, int x, int y) {
@@ -523,8 +570,15 @@ void SdlBackend::injectQuit() {
 }  // namespace rt
 
 #ifdef __EMSCRIPTEN__
-// Called by the page's loader (web/index.html) as the data package downloads.
+// Called by the page's loader (web/index.html) as the program and its data
+// package download.
 extern "C" {
+// The page's loading bar when the program starts: its share and the frames
+// it counted at the downloaded share.
+EMSCRIPTEN_KEEPALIVE void morvanis_loading_shown(double share, int framesAtTarget) {
+  rt::SdlBackend::postLoadingShown(std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0,
+                                   std::max(0, framesAtTarget));
+}
 EMSCRIPTEN_KEEPALIVE void morvanis_download_progress(double bytesLoaded, double bytesTotal) {
   // Counts come from script as doubles: keep them in range before converting.
   auto count = [](double v) { return static_cast<std::uint64_t>(std::clamp(v, 0.0, 9.0e15)); };

@@ -58,8 +58,10 @@ class SdlBackend final : public Host {
 
   // The page's loader reports the data package here (any thread of the
   // program's own, before or after the backend exists); the next frame hands
-  // it to the client. Progress is delivered when it changed, the bytes and
-  // a failure once each, in that order.
+  // it to the client. What the page's loading picture showed comes first,
+  // then progress when it changed, the bytes and a failure once each, in
+  // that order.
+  static void postLoadingShown(double share, int framesAtTarget);
   static void postDownloadProgress(std::uint64_t bytesLoaded, std::uint64_t bytesTotal);
   static void postData(std::vector<std::uint8_t> bytes);
   static void postDownloadFailure(std::string reason);
@@ -105,6 +107,7 @@ class SdlBackend final : public Host {
   void deliver(InputEvent event);
   void deliverDownload();
   void present(const FrameView& view);
+  bool keepsWindowPixels() const;
   void openAudio();
   static void audioCallback(void* self, Uint8* stream, int length);
 #ifdef __EMSCRIPTEN__
@@ -118,6 +121,8 @@ class SdlBackend final : public Host {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+  // The window must be drawn again even if no pixel of the frame changed.
+  bool exposed_ = true;
   // System cursors, made on first use.
   SDL_Cursor* arrowCursor_ = nullptr;
   SDL_Cursor* handCursor_ = nullptr;

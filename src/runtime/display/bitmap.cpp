@@ -1,6 +1,7 @@
 #include "runtime/display/bitmap.h"
 
 #include "runtime/display/render.h"
+#include "runtime/display/render_stamp.h"
 
 namespace rt {
 
@@ -12,6 +13,16 @@ bool Bitmap::hitsContent(const Point& local, bool) const { return hasPixels() &&
 
 void Bitmap::renderContent(RenderContext& ctx) const {
   if (hasPixels()) ctx.drawBitmap(*data_, smoothing_, snapping_);
+}
+
+void Bitmap::addContentStamp(RenderStamp& stamp) const {
+  stamp.add(hasPixels());
+  if (hasPixels()) {
+    stamp.add(data_->id());
+    stamp.add(data_->version());
+  }
+  stamp.add(uint64_t(snapping_));
+  stamp.add(smoothing_);
 }
 
 }  // namespace rt

@@ -35,6 +35,7 @@ class Bitmap : public DisplayObject {
   // Bitmaps take the pointer over their whole rectangle, transparent pixels included.
   bool hitsContent(const Point& local, bool shapeFlag) const override;
   void renderContent(RenderContext& ctx) const override;
+  void addContentStamp(RenderStamp& stamp) const override;
 
  private:
   bool hasPixels() const { return data_ && !data_->isDisposed(); }

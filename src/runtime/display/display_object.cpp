@@ -74,7 +74,10 @@ void BoundsBox::add(const Rect& r, const Matrix& m) {
   }
 }
 
-DisplayObject::DisplayObject() = default;
+DisplayObject::DisplayObject() {
+  static uint64_t next = 1;
+  renderId_ = next++;
+}
 
 DisplayObject::~DisplayObject() {
   if (mask_) mask_->maskUsers_--;
@@ -283,6 +286,8 @@ bool DisplayObject::maskAllows(const Point& global) const {
 }
 
 void DisplayObject::renderContent(RenderContext&) const {}
+
+void DisplayObject::addContentStamp(RenderStamp&) const {}
 
 // ---------------------------------------------------------------------------
 

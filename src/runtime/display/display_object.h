@@ -21,6 +21,7 @@ namespace rt {
 class DisplayObjectContainer;
 class Stage;
 class RenderContext;
+struct RenderStamp;
 
 // A running union of rectangles that, unlike Rect::united, keeps
 // zero-width or zero-height content (a horizontal line, a point).
@@ -77,7 +78,10 @@ class DisplayObject : public EventDispatcher {
   // The filter list is a value: the getter gives a copy, the setter replaces
   // the whole list.
   FilterList filters() const { return filters_; }
-  void setFilters(FilterList filters) { filters_ = std::move(filters); }
+  void setFilters(FilterList filters) {
+    filters_ = std::move(filters);
+    ++filtersVersion_;
+  }
   bool hasFilters() const { return !filters_.empty(); }
   const FilterList& filterRef() const { return filters_; }
 
@@ -153,6 +157,12 @@ class DisplayObject : public EventDispatcher {
   bool maskAllows(const Point& global) const;
   // Draws own content (children excluded) through ctx's current state.
   virtual void renderContent(RenderContext& ctx) const;
+  // Adds what decides how renderContent draws, besides the matrix and the
+  // colour transform: a change must change the stamp, or stale pixels stay.
+  virtual void addContentStamp(RenderStamp& stamp) const;
+  // Unique for the program's run, never reused (unlike addresses).
+  uint64_t renderId() const { return renderId_; }
+  uint64_t filtersVersion() const { return filtersVersion_; }
   bool isHitArea() const { return hitAreaUsers_ > 0; }
   // Keyboard focus: objects that edit text take it when pressed and get the
   // keys and typed text after the key events have been dispatched.
@@ -186,6 +196,8 @@ class DisplayObject : public EventDispatcher {
   int hitAreaUsers_ = 0;
   std::set<std::string, std::less<>> members_;
   DisplayObjectContainer* parent_ = nullptr;
+  uint64_t renderId_;
+  uint64_t filtersVersion_ = 0;
 };
 
 class DisplayObjectContainer : public DisplayObject {

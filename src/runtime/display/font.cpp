@@ -8,12 +8,14 @@
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
 
+#ifdef MORVANIS_EMBEDDED_FONTS
 extern const unsigned char rt_font_sans[];
 extern const std::size_t rt_font_sans_size;
 extern const unsigned char rt_font_sans_bold[];
 extern const std::size_t rt_font_sans_bold_size;
 extern const unsigned char rt_font_display[];
 extern const std::size_t rt_font_display_size;
+#endif
 
 namespace rt {
 
@@ -24,7 +26,7 @@ struct Font::Impl {
 };
 
 Font::Font(const unsigned char* data, std::size_t size) : impl_(std::make_unique<Impl>()) {
-  if (size > 0 && stbtt_InitFont(&impl_->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+  if (data != nullptr && size > 0 && stbtt_InitFont(&impl_->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
     impl_->ok = true;
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
   }
@@ -32,20 +34,59 @@ Font::Font(const unsigned char* data, std::size_t size) : impl_(std::make_unique
 
 Font::~Font() = default;
 
-const Font& Font::regular() {
-  static Font font(rt_font_sans, rt_font_sans_size);
-  return font;
+std::string_view fontFileName(FontFace face) {
+  switch (face) {
+    case FontFace::bold: return "DejaVuSans-Bold.ttf";
+    case FontFace::display: return "Comfortaa-Bold.ttf";
+    case FontFace::regular: break;
+  }
+  return "DejaVuSans.ttf";
 }
 
-const Font& Font::bold() {
-  static Font font(rt_font_sans_bold, rt_font_sans_bold_size);
-  return font;
+namespace {
+struct FaceSlot {
+  std::unique_ptr<Font> font;
+  std::vector<uint8_t> bytes;  // an installed file, which the font reads from
+};
+FaceSlot& slot(FontFace face) {
+  static FaceSlot slots[3];
+  return slots[static_cast<int>(face)];
+}
+}  // namespace
+
+Font& Font::face(FontFace which) {
+  FaceSlot& s = slot(which);
+  if (!s.font) {
+#ifdef MORVANIS_EMBEDDED_FONTS
+    switch (which) {
+      case FontFace::regular: s.font = std::make_unique<Font>(rt_font_sans, rt_font_sans_size); break;
+      case FontFace::bold: s.font = std::make_unique<Font>(rt_font_sans_bold, rt_font_sans_bold_size); break;
+      case FontFace::display: s.font = std::make_unique<Font>(rt_font_display, rt_font_display_size); break;
+    }
+#else
+    // Until its file is installed the face measures with rough metrics and draws nothing.
+    s.font = std::make_unique<Font>(nullptr, 0);
+#endif
+  }
+  return *s.font;
 }
 
-const Font& Font::display() {
-  static Font font(rt_font_display, rt_font_display_size);
-  return font;
+bool Font::install(FontFace which, std::vector<uint8_t> bytes) {
+  Font candidate(bytes.data(), bytes.size());
+  if (!candidate.isUsable()) return false;
+  Font& target = face(which);
+  // The vector's buffer moves with it, so the candidate's view stays valid.
+  slot(which).bytes = std::move(bytes);
+  target.impl_ = std::move(candidate.impl_);
+  target.cache_.clear();
+  return true;
 }
+
+bool Font::isUsable() const { return impl_ && impl_->ok; }
+
+const Font& Font::regular() { return face(FontFace::regular); }
+const Font& Font::bold() { return face(FontFace::bold); }
+const Font& Font::display() { return face(FontFace::display); }
 
 const Font& Font::forName(std::string_view name, bool isBold) {
   if (name == kDisplayFontName) return display();

@@ -1,6 +1,7 @@
-// The built-in fonts, compiled into the program: a sans-serif text face,
-// regular and bold, and a rounded display face for titles and buttons, in
-// one heavy weight. A format asking for kDisplayFontName gets the display
+// The built-in fonts: a sans-serif text face, regular and bold, and a
+// rounded display face for titles and buttons, in one heavy weight. The
+// native programs carry them; the browser's program gets them from the data
+// package (install), which keeps the download small. A format asking for kDisplayFontName gets the display
 // face, bold or not; every other font name gets the text face. Glyphs are
 // rasterised on first use and kept.
 #pragma once
@@ -16,6 +17,11 @@ namespace rt {
 
 inline constexpr std::string_view kDisplayFontName = "Comfortaa";
 
+enum class FontFace { regular, bold, display };
+inline constexpr FontFace kFontFaces[] = {FontFace::regular, FontFace::bold, FontFace::display};
+// The file each face travels under in the data package.
+std::string_view fontFileName(FontFace face);
+
 class Font {
  public:
   struct Glyph {
@@ -30,6 +36,12 @@ class Font {
   static const Font& regular();
   static const Font& bold();
   static const Font& display();
+  // Gives a face its font file, for a program that does not carry it. The
+  // faces handed out before stay the same objects and draw with the new
+  // file from then on. False when the bytes are not a font the face can use
+  // (the face keeps what it had).
+  static bool install(FontFace face, std::vector<uint8_t> bytes);
+  bool isUsable() const;
 
   // Vertical metrics at a size in pixels (the em size).
   double ascent(double size) const;
@@ -48,6 +60,7 @@ class Font {
 
  private:
   struct Impl;
+  static Font& face(FontFace face);
   std::unique_ptr<Impl> impl_;
   mutable std::map<std::tuple<uint32_t, int, int>, Glyph> cache_;
 };

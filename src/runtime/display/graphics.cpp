@@ -5,10 +5,12 @@
 #include <numbers>
 
 #include "runtime/display/display_object.h"
+#include "runtime/display/render_stamp.h"
 
 namespace rt {
 
 void Graphics::clear() {
+  ++version_;
   groups_.clear();
   filling_ = false;
   fillHasSegments_ = false;
@@ -37,6 +39,7 @@ Graphics::Stroke* Graphics::currentStroke() {
 }
 
 void Graphics::beginFill(uint32_t color, double alpha) {
+  ++version_;
   closeFill();
   groups_.emplace_back();
   groups_.back().fill = SolidPaint{color & 0xFFFFFF, std::clamp(alpha, 0.0, 1.0)};
@@ -49,6 +52,7 @@ void Graphics::beginFill(uint32_t color, double alpha) {
 
 void Graphics::beginBitmapFill(std::shared_ptr<const PixelBuffer> bitmap, const Matrix& matrix, bool repeat,
                                bool smooth) {
+  ++version_;
   closeFill();
   groups_.emplace_back();
   if (bitmap && !bitmap->isDisposed())
@@ -63,6 +67,7 @@ void Graphics::beginBitmapFill(std::shared_ptr<const PixelBuffer> bitmap, const 
 }
 
 void Graphics::endFill() {
+  ++version_;
   closeFill();
   filling_ = false;
   strokeOpen_ = false;
@@ -79,12 +84,14 @@ void Graphics::closeFill() {
 }
 
 void Graphics::lineStyle() {
+  ++version_;
   lineStyle_.reset();
   strokeOpen_ = false;
 }
 
 void Graphics::lineStyle(double thickness, uint32_t color, double alpha, LineCap caps, LineJoin joints,
                          double miterLimit) {
+  ++version_;
   if (std::isnan(thickness)) {
     lineStyle();
     return;
@@ -100,6 +107,7 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha, LineCap
 }
 
 void Graphics::moveTo(double x, double y) {
+  ++version_;
   pen_ = {x, y};
   if (filling_) {
     groups_.back().fillPath.moveTo(x, y);
@@ -110,6 +118,7 @@ void Graphics::moveTo(double x, double y) {
 }
 
 void Graphics::segmentTo(bool curve, const Point& control, const Point& to) {
+  ++version_;
   if (filling_) {
     Path& p = groups_.back().fillPath;
     if (curve)
@@ -134,6 +143,7 @@ void Graphics::curveTo(double controlX, double controlY, double x, double y) {
 }
 
 void Graphics::drawRect(double x, double y, double width, double height) {
+  ++version_;
   moveTo(x, y);
   lineTo(x + width, y);
   lineTo(x + width, y + height);
@@ -142,6 +152,7 @@ void Graphics::drawRect(double x, double y, double width, double height) {
 }
 
 void Graphics::arc(double cx, double cy, double rx, double ry, double fromDeg, double toDeg, bool moveFirst) {
+  ++version_;
   // Quadratic pieces of at most 45 degrees stay within a fraction of a
   // percent of the true ellipse.
   const double toRad = std::numbers::pi / 180.0;
@@ -167,6 +178,7 @@ void Graphics::drawEllipse(double x, double y, double width, double height) {
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth,
                              double ellipseHeight) {
+  ++version_;
   if (std::isnan(ellipseHeight)) ellipseHeight = ellipseWidth;
   double rx = std::clamp(ellipseWidth / 2, 0.0, std::abs(width) / 2);
   double ry = std::clamp(ellipseHeight / 2, 0.0, std::abs(height) / 2);
@@ -184,6 +196,17 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
   lineTo(r - rx, y);
   arc(r - rx, y + ry, rx, ry, 270, 360, false);
   lineTo(r, b - ry);
+}
+
+void Graphics::addStamp(RenderStamp& stamp) const {
+  stamp.add(version_);
+  // A bitmap fill shows whatever its pixels hold now.
+  for (const Group& g : groups_)
+    if (g.fill)
+      if (const auto* b = std::get_if<BitmapPaint>(&*g.fill)) {
+        stamp.add(b->bitmap->id());
+        stamp.add(b->bitmap->version());
+      }
 }
 
 bool Graphics::isEmpty() const {

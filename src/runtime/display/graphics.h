@@ -18,6 +18,7 @@
 namespace rt {
 
 struct BoundsBox;
+struct RenderStamp;
 
 class Graphics {
  public:
@@ -56,6 +57,9 @@ class Graphics {
   void addBounds(const Matrix& m, BoundsBox& box, bool strokes) const;
   bool hitTest(const Point& local) const;
   void render(PixelBuffer& target, const RasterParams& params) const;
+  // What the drawing shows: changes with every drawing call and with the
+  // pixels of its bitmap fills.
+  void addStamp(RenderStamp& stamp) const;
 
  private:
   struct Stroke {
@@ -82,6 +86,7 @@ class Graphics {
   std::optional<Stroke> lineStyle_;  // the style of strokes drawn next
   bool strokeOpen_ = false;          // the current group's last stroke takes segments
   Point pen_;
+  uint64_t version_ = 0;
 };
 
 }  // namespace rt

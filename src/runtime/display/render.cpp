@@ -17,35 +17,28 @@ const ColorTransform& ownColor(const DisplayObject& o) { return o.colorTransform
 
 bool invisible(const ColorTransform& ct) { return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0; }
 
-// From the mask's coordinates to the target's, given the masked object's.
-Matrix maskMatrix(const DisplayObject& object, const DisplayObject& mask, const Matrix& objectToTarget) {
-  Matrix m;
-  if (mask.parent()) {
-    m = mask.concatenatedMatrix();
-    m.concat(object.concatenatedMatrix().inverted());
-  } else {
-    // A mask outside the tree stands in the masked object's parent space.
-    m = mask.transformMatrix();
-    m.concat(object.transformMatrix().inverted());
-  }
-  m.concat(objectToTarget);
-  return m;
-}
-
 void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
                 const RenderOptions& options, bool withMask);
 
+// A mask that contains what it masks would draw itself without end.
+int maskDepth = 0;
+
+bool culled(const DisplayObject& o, const RenderOptions& options) {
+  return options.cull && options.clip && options.cull->skips(o, PixelRect::coveringCentres(*options.clip));
+}
+
 void renderPlain(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
                  const RenderOptions& options) {
-  RenderContext ctx(target, m, ct, options);
-  o.renderContent(ctx);
+  if (!culled(o, options)) {
+    RenderContext ctx(target, m, ct, options);
+    o.renderContent(ctx);
+  }
   auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
   if (!c) return;
   for (const auto& child : c->children()) {
-    if (!child->visible() || child->isMask()) continue;
     ColorTransform childCt = ownColor(*child).concatenated(ct);
-    if (invisible(childCt)) continue;
-    renderNode(*child, target, child->transformMatrix().concatenated(m), childCt, options, true);
+    if (rendersChild(*child, childCt))
+      renderNode(*child, target, child->transformMatrix().concatenated(m), childCt, options, true);
   }
 }
 
@@ -71,41 +64,27 @@ void applyMaskAlpha(PixelBuffer& layer, const PixelBuffer& mask) {
 
 void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
                 const RenderOptions& options, bool withMask) {
-  // A mask that contains what it masks would draw itself without end.
-  static int maskDepth = 0;
-  const DisplayObject* mask = withMask && maskDepth < 8 ? o.mask().get() : nullptr;
+  const DisplayObject* mask = withMask && maskDepth < kMaxMaskDepth ? o.mask().get() : nullptr;
   if (!o.hasFilters() && !mask) {
     renderPlain(o, target, m, ct, options);
     return;
   }
+  if (culled(o, options)) return;
   // Through a layer: draw uncoloured, filter, mask, then blend with the colour transform.
-  BoundsBox box;
-  o.addSubtreeBounds(m, box, true);
-  if (!box.any) return;
-  FilterMargins fm = filterMargins(o.filterRef());
-  Rect limit = options.clip ? *options.clip : target.rect();
-  double left = std::max(box.left - fm.left, limit.left() - fm.right);
-  double top = std::max(box.top - fm.top, limit.top() - fm.bottom);
-  double right = std::min(box.right + fm.right, limit.right() + fm.left);
-  double bottom = std::min(box.bottom + fm.bottom, limit.bottom() + fm.top);
-  // Held inside int range with room for the margin below.
-  int x0 = floorToInt(left, INT32_MIN / 2, INT32_MAX / 2), y0 = floorToInt(top, INT32_MIN / 2, INT32_MAX / 2);
-  int x1 = ceilToInt(right, INT32_MIN / 2, INT32_MAX / 2), y1 = ceilToInt(bottom, INT32_MIN / 2, INT32_MAX / 2);
-  // Keep a pixel of anti-aliasing on each side.
-  x0 -= 1;
-  y0 -= 1;
-  x1 += 1;
-  y1 += 1;
-  if (x1 <= x0 || y1 <= y0) return;
-  if (!PixelBuffer::validSize(x1 - x0, y1 - y0)) {
+  // The layer does not depend on the clip, so a clipped redraw gives the same pixels.
+  PixelRect box = layerRect(o, m, target.bounds());
+  if (box.isEmpty()) return;
+  if (!PixelBuffer::validSize(box.width, box.height)) {
     renderPlain(o, target, m, ct, options);
     return;
   }
-  PixelBuffer layer(x1 - x0, y1 - y0, true, 0);
+  int x0 = box.x, y0 = box.y;
+  PixelBuffer layer(box.width, box.height, true, 0);
   Matrix lm = m;
   lm.translate(-x0, -y0);
   RenderOptions layerOptions = options;
   layerOptions.clip.reset();
+  layerOptions.cull = nullptr;
   renderPlain(o, layer, lm, ColorTransform(), layerOptions);
   if (o.hasFilters()) applyFilters(o.filterRef(), layer);
   if (mask) {
@@ -126,6 +105,50 @@ bool isTranslationOnly(const Matrix& m) {
 }
 
 }  // namespace
+
+bool rendersChild(const DisplayObject& child, const ColorTransform& childCt) {
+  return child.visible() && !child.isMask() && !invisible(childCt);
+}
+
+bool drawsThroughLayer(const DisplayObject& o, int depth) {
+  return o.hasFilters() || (o.mask() && depth < kMaxMaskDepth);
+}
+
+Matrix maskMatrix(const DisplayObject& object, const DisplayObject& mask, const Matrix& objectToTarget) {
+  Matrix m;
+  if (mask.parent()) {
+    m = mask.concatenatedMatrix();
+    m.concat(object.concatenatedMatrix().inverted());
+  } else {
+    // A mask outside the tree stands in the masked object's parent space.
+    m = mask.transformMatrix();
+    m.concat(object.transformMatrix().inverted());
+  }
+  m.concat(objectToTarget);
+  return m;
+}
+
+PixelRect layerRect(const DisplayObject& o, const Matrix& m, const PixelRect& target) {
+  BoundsBox box;
+  o.addSubtreeBounds(m, box, true);
+  if (!box.any) return {};
+  FilterMargins fm = filterMargins(o.filterRef());
+  Rect limit = target.toRect();
+  double left = std::max(box.left - fm.left, limit.left() - fm.right);
+  double top = std::max(box.top - fm.top, limit.top() - fm.bottom);
+  double right = std::min(box.right + fm.right, limit.right() + fm.left);
+  double bottom = std::min(box.bottom + fm.bottom, limit.bottom() + fm.top);
+  // Held inside int range with room for the margin below.
+  int x0 = floorToInt(left, INT32_MIN / 2, INT32_MAX / 2), y0 = floorToInt(top, INT32_MIN / 2, INT32_MAX / 2);
+  int x1 = ceilToInt(right, INT32_MIN / 2, INT32_MAX / 2), y1 = ceilToInt(bottom, INT32_MIN / 2, INT32_MAX / 2);
+  // Keep a pixel of anti-aliasing on each side.
+  x0 -= 1;
+  y0 -= 1;
+  x1 += 1;
+  y1 += 1;
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
 
 void RenderContext::drawGraphics(const Graphics& g) {
   RasterParams params;
@@ -157,16 +180,36 @@ void renderDisplayObject(const DisplayObject& object, PixelBuffer& target, const
   renderNode(object, target, matrix, ct, options, false);
 }
 
+namespace {
+
+void renderStageChildren(const Stage& stage, PixelBuffer& framebuffer, const RenderOptions& options) {
+  for (const auto& child : stage.children())
+    if (rendersChild(*child, ownColor(*child)))
+      renderNode(*child, framebuffer, child->transformMatrix(), ownColor(*child), options, true);
+}
+
+}  // namespace
+
 void renderStage(const Stage& stage, PixelBuffer& framebuffer) {
   if (framebuffer.isDisposed()) return;
   framebuffer.fill(0xFF000000u | stage.color());
   RenderOptions options;
   options.smoothing = stage.quality() != StageQuality::Low;
-  for (const auto& child : stage.children()) {
-    if (!child->visible() || child->isMask()) continue;
-    ColorTransform ct = ownColor(*child);
-    if (invisible(ct)) continue;
-    renderNode(*child, framebuffer, child->transformMatrix(), ct, options, true);
+  renderStageChildren(stage, framebuffer, options);
+}
+
+void renderStageRegions(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,
+                        const RenderCull* cull) {
+  if (framebuffer.isDisposed()) return;
+  RenderOptions options;
+  options.smoothing = stage.quality() != StageQuality::Low;
+  options.cull = cull;
+  for (const PixelRect& r : regions) {
+    PixelRect inside = r.intersection(framebuffer.bounds());
+    if (inside.isEmpty()) continue;
+    framebuffer.fillRect(inside, 0xFF000000u | stage.color());
+    options.clip = inside.toRect();
+    renderStageChildren(stage, framebuffer, options);
   }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "runtime/display/bitmap.h"
 #include "runtime/geometry.h"
@@ -18,9 +19,20 @@ class DisplayObject;
 class Graphics;
 class Stage;
 
+// Lets a clipped redraw pass over objects that draw nowhere near the clip.
+class RenderCull {
+ public:
+  virtual ~RenderCull() = default;
+  // Whether what o draws itself (or its whole layer, with filters or a
+  // mask) lies outside clip, in the top target's pixels.
+  virtual bool skips(const DisplayObject& o, const PixelRect& clip) const = 0;
+};
+
 struct RenderOptions {
   // Pixels of the target that may change; none = the whole target.
   std::optional<Rect> clip;
+  // Only with a clip, and only in the top target (not inside layers).
+  const RenderCull* cull = nullptr;
   // Bitmaps that ask for smoothing are smoothed (the stage's low quality turns it off).
   bool smoothing = true;
 };
@@ -55,5 +67,22 @@ void renderDisplayObject(const DisplayObject& object, PixelBuffer& target, const
 
 // Clears the framebuffer to the stage colour and draws every visible child.
 void renderStage(const Stage& stage, PixelBuffer& framebuffer);
+// The same, for the given rectangles only; the rest of the framebuffer keeps
+// its pixels.
+void renderStageRegions(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,
+                        const RenderCull* cull = nullptr);
+
+// --- shared with the damage tracker, so both walk the tree alike ---
+// Whether a child with that concatenated colour transform draws at all.
+bool rendersChild(const DisplayObject& child, const ColorTransform& childCt);
+// Whether o draws through an offscreen layer (filters, or a mask at that
+// depth of masks inside masks).
+bool drawsThroughLayer(const DisplayObject& o, int maskDepth);
+// From the mask's coordinates to the target's, given the masked object's.
+Matrix maskMatrix(const DisplayObject& object, const DisplayObject& mask, const Matrix& objectToTarget);
+// Where the layer of o lies in a target of that size (empty: nothing drawn).
+PixelRect layerRect(const DisplayObject& o, const Matrix& m, const PixelRect& target);
+// Masks inside masks go this deep, no further (a mask may contain what it masks).
+inline constexpr int kMaxMaskDepth = 8;
 
 }  // namespace rt

@@ -18,6 +18,7 @@ class Shape : public DisplayObject {
   void addContentBounds(const Matrix& m, BoundsBox& box, bool strokes) const override;
   bool hitsContent(const Point& local, bool shapeFlag) const override;
   void renderContent(RenderContext& ctx) const override;
+  void addContentStamp(RenderStamp& stamp) const override { graphics_.addStamp(stamp); }
 
  private:
   Graphics graphics_;
@@ -46,6 +47,7 @@ class Sprite : public DisplayObjectContainer {
   void addContentBounds(const Matrix& m, BoundsBox& box, bool strokes) const override;
   bool hitsContent(const Point& local, bool shapeFlag) const override;
   void renderContent(RenderContext& ctx) const override;
+  void addContentStamp(RenderStamp& stamp) const override { graphics_.addStamp(stamp); }
 
  private:
   Graphics graphics_;

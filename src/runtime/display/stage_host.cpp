@@ -1,6 +1,5 @@
 #include "runtime/display/stage_host.h"
 
-#include "runtime/display/render.h"
 
 namespace rt {
 
@@ -27,13 +26,16 @@ void StageHost::render() {
   }
   if (!framebuffer_ || framebuffer_->width() != w || framebuffer_->height() != h)
     framebuffer_ = PixelBuffer::create(w, h, false, 0xFF000000u | stage_->color());
-  renderStage(*stage_, *framebuffer_);
+  retained_.render(*stage_, *framebuffer_);
 }
 
 FrameView StageHost::framebuffer() const {
   FrameView v;
   if (!framebuffer_ || framebuffer_->isDisposed()) return v;
-  v.pixels = framebuffer_->pixels();
+  // Read-only access: raw write access would count as a change of the frame.
+  const PixelBuffer& frame = *framebuffer_;
+  v.pixels = frame.pixels();
+  v.changed = &retained_.changed();
   v.width = framebuffer_->width();
   v.height = framebuffer_->height();
   v.stride = framebuffer_->stride();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "runtime/display/retained_frame.h"
 #include "runtime/display/stage.h"
 #include "runtime/host.h"
 #include "runtime/pixel_buffer.h"
@@ -30,13 +31,16 @@ class StageHost : public HostClient {
   void key(const KeyEvent& event) override;
   void focus(bool gained) override;
 
-  // Renders the stage into the framebuffer now (frame() does this itself).
+  // Renders the stage into the framebuffer now (frame() does this itself):
+  // only what changed since the last render.
   void render();
+  RetainedFrame& retainedFrame() { return retained_; }
 
  private:
   std::shared_ptr<Stage> stage_;
   Host* host_ = nullptr;
   std::shared_ptr<PixelBuffer> framebuffer_;
+  RetainedFrame retained_;
 };
 
 }  // namespace rt

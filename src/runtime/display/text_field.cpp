@@ -8,6 +8,7 @@
 #include "runtime/display/font.h"
 #include "runtime/display/keyboard.h"
 #include "runtime/display/render.h"
+#include "runtime/display/render_stamp.h"
 
 namespace rt {
 
@@ -49,9 +50,20 @@ void TextFormat::merge(const TextFormat& o) {
 
 TextField::TextField() : defaultFormat_(baseFormat()), format_(baseFormat()) { defaultFormat_.leading = format_.leading = 0.0; }
 
+void TextField::redraw() {
+  cacheValid_ = false;
+  ++drawVersion_;
+}
+
+void TextField::addContentStamp(RenderStamp& stamp) const {
+  stamp.add(drawVersion_);
+  stamp.add(fieldWidth_);
+  stamp.add(fieldHeight_);
+}
+
 void TextField::invalidate() {
   layoutValid_ = false;
-  cacheValid_ = false;
+  redraw();
 }
 
 void TextField::setText(std::string text) {
@@ -86,7 +98,7 @@ void TextField::setTextFormat(const TextFormat& format) {
 void TextField::setTextColor(uint32_t rgb) {
   format_.color = rgb & 0xFFFFFF;
   defaultFormat_.color = rgb & 0xFFFFFF;
-  cacheValid_ = false;
+  redraw();
 }
 
 void TextField::setAutoSize(TextFieldAutoSize a) {
@@ -202,19 +214,19 @@ void TextField::applyAutoSize() {
   if (newW != fieldWidth_ || newH != fieldHeight_) {
     fieldWidth_ = newW;
     fieldHeight_ = newH;
-    cacheValid_ = false;
+    redraw();
     if (wordWrap_) layoutValid_ = false;
   }
 }
 
 void TextField::setCaretIndex(int i) {
   caret_ = std::clamp(i, 0, static_cast<int>(chars_.size()));
-  cacheValid_ = false;
+  redraw();
 }
 
 void TextField::focusChanged(bool focused) {
   focused_ = focused;
-  cacheValid_ = false;
+  redraw();
 }
 
 void TextField::edited() {

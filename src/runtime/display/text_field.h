@@ -100,6 +100,7 @@ class TextField : public DisplayObject {
   void addContentBounds(const Matrix& m, BoundsBox& box, bool strokes) const override;
   bool hitsContent(const Point& local, bool shapeFlag) const override;
   void renderContent(RenderContext& ctx) const override;
+  void addContentStamp(RenderStamp& stamp) const override;
 
  private:
   struct Line {
@@ -107,6 +108,8 @@ class TextField : public DisplayObject {
     double width = 0;
   };
   void invalidate();
+  // The picture changes: drop the cached one and tell the retained frame.
+  void redraw();
   void layout() const;
   void applyAutoSize();
   double lineHeight() const;
@@ -133,6 +136,7 @@ class TextField : public DisplayObject {
   mutable std::shared_ptr<PixelBuffer> cache_;
   mutable double cacheScale_ = 0;
   mutable bool cacheValid_ = false;
+  uint64_t drawVersion_ = 0;
 };
 
 }  // namespace rt

@@ -1,0 +1,133 @@
+// The whole frame of the real program at 1334x750 while a part of the
+// largest level is dragged round: the physics step, the puzzle, the world's
+// part updates and the render. Reports the median and 99th percentile of the
+// frame (targets: 1.5 ms and 3 ms on one core).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/Global.h"
+#include "game/MorvaneSaves.h"
+#include "runtime/display/stage.h"
+#include "puzzle/puzzle_player.h"
+
+namespace {
+
+// The play position whose level has the most parts.
+int largestLevel() {
+  int best = 0;
+  size_t most = 0;
+  MorvaneSaves saves;
+  for (int position = 0; position < 60; ++position) {
+    const size_t parts = puzzletest::decodedLevel(saves.getLevelIndex(position)).bodies.size();
+    if (parts > most) most = parts, best = position;
+  }
+  return best;
+}
+
+// The largest level with its first part pressed, ready to be dragged round.
+struct DragSetup {
+  Scenario run{ScenarioOptions{.width = 1334, .height = 750}};
+  std::unique_ptr<puzzletest::Player> player;
+  levelkit::SolveStep step;
+  MorvaneBody* body = nullptr;
+  levelkit::Vec2 at;
+  double r = 0, a0 = 0;
+
+  bool start() {
+    run.stepTo(144);
+    run.click(667, 375);
+    run.step(3);
+    player = std::make_unique<puzzletest::Player>(run);
+    player->load(largestLevel());
+    step = levelkit::solveOrder(player->level).front();
+    body = player->snapBody(player->level.bodies[static_cast<size_t>(step.body)].uid);
+    const auto grab = player->grabPoint(step.body, player->nowFromSolved(*body, step.pivot), false);
+    if (!grab) return false;
+    at = *grab;
+    puzzletest::StepReport report;
+    player->press(at, report);
+    r = levelkit::distance(at, step.pivot);
+    a0 = std::atan2(at.y - step.pivot.y, at.x - step.pivot.x);
+    return body->ZMPart->isDragged();
+  }
+  // Back and forth through a third of a turn, 0.02 rad a frame.
+  levelkit::Vec2 pointerAt(int frame) const {
+    const double a = a0 + 1.0 * std::sin(frame * 0.02);
+    return {step.pivot.x + r * std::cos(a), step.pivot.y + r * std::sin(a)};
+  }
+};
+
+void report(benchmark::State& state, std::vector<double>& frames, const DragSetup& s) {
+  if (!s.body->ZMPart->isDragged()) state.SkipWithError("the part was let go");
+  std::sort(frames.begin(), frames.end());
+  auto share = [&](double q) { return frames[std::min(frames.size() - 1, size_t(q * double(frames.size())))]; };
+  state.counters["median_ms"] = share(0.5);
+  state.counters["p99_ms"] = share(0.99);
+  state.counters["parts"] = double(s.player->level.bodies.size());
+}
+
+template <class F>
+double timed(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The whole frame as the backend runs it, render and present included.
+void BM_FrameWhileDragging(benchmark::State& state) {
+  DragSetup s;
+  if (!s.start()) return state.SkipWithError("the part could not be pressed");
+  std::vector<double> frames;
+  int i = 0;
+  for (auto _ : state) {
+    s.player->pointer(rt::PointerKind::move, s.pointerAt(++i));
+    const double seconds = timed([&] { s.run.step(); });
+    state.SetIterationTime(seconds);
+    frames.push_back(seconds * 1000);
+  }
+  report(state, frames, s);
+}
+BENCHMARK(BM_FrameWhileDragging)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// Only the game's step of the same frame: the physics step, the world's
+// part updates and the puzzle, without the render.
+void BM_GameStepWhileDragging(benchmark::State& state) {
+  DragSetup s;
+  if (!s.start()) return state.SkipWithError("the part could not be pressed");
+  std::vector<double> frames;
+  int i = 0;
+  for (auto _ : state) {
+    const rt::Point p = s.player->toStage(s.pointerAt(++i));
+    Global::getStage()->handlePointerMove(p.x, p.y);
+    const double seconds = timed([&] { s.player->game().update(); });
+    state.SetIterationTime(seconds);
+    frames.push_back(seconds * 1000);
+  }
+  report(state, frames, s);
+}
+BENCHMARK(BM_GameStepWhileDragging)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same frame with nothing moving: what a frame costs that redraws nothing new.
+void BM_FrameAtRest(benchmark::State& state) {
+  DragSetup s;
+  if (!s.start()) return state.SkipWithError("the part could not be pressed");
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const double seconds = timed([&] { s.run.step(); });
+    state.SetIterationTime(seconds);
+    frames.push_back(seconds * 1000);
+  }
+  report(state, frames, s);
+}
+BENCHMARK(BM_FrameAtRest)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace

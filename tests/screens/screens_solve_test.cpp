@@ -1,0 +1,38 @@
+// The first level played to its end through the screens: Play, the parts
+// dragged home by the synthetic player with real pointer events, the
+// tutorial gone once its part has snapped, the level-complete pop-up after
+// the reveal, and Next into the second level.
+#include <gtest/gtest.h>
+
+#include "game/MorvaneSaves.h"
+#include "puzzle/puzzle_player.h"
+#include "screens_test.h"
+
+namespace {
+
+TEST(ScreensSolve, LevelOneSolvedByDraggingEndsInTheLevelCompletePopUpAndNextGoesOn) {
+  Screens p(640, 480);
+  ASSERT_TRUE(p.ready());
+  MorvaneMenu& m = p.menu();
+  p.clickOn(*m.playButton);
+  ASSERT_EQ(screensUp(m), "gameplay title controls tutorial");
+
+  puzzletest::Player player(p.s);
+  // The player reads the level it loads; position 0 again, as Reset would.
+  player.load(0);
+  for (const auto& step : player.solve()) ASSERT_TRUE(step.snapped) << step.uid;
+  EXPECT_FALSE(m.isTutorialShown());
+  EXPECT_FALSE(m.isInGameMenuShown()) << "the controls leave when the reveal starts";
+  for (int frame = 0; frame < 600 && !m.isInterLevelMenuShown(); ++frame) p.step();
+  ASSERT_TRUE(m.isInterLevelMenuShown());
+  p.settle();
+  EXPECT_EQ(screensUp(m), "gameplay overlay mute complete");
+  EXPECT_TRUE(p.game().getMorvaneSaves().isLevelCompleted(0));
+
+  p.clickOn(*m.nextButton);
+  EXPECT_EQ(p.game().getLevelNum(), 2);
+  p.settle();
+  EXPECT_EQ(screensUp(m), "gameplay title controls");
+}
+
+}  // namespace
