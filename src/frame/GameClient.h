@@ -45,8 +45,6 @@ class GameClient : public rt::HostClient {
   rt::AudioSource* audio() override;
 
   const std::shared_ptr<rt::Stage>& stage() const { return stageHost.stage(); }
-  // How the stage is drawn (the benchmarks compare full and partial redraws).
-  rt::RetainedFrame& retainedFrame() { return stageHost.retainedFrame(); }
   const std::shared_ptr<DocumentLoad>& document() const { return documentLoad; }
   // The web edition's loading screen; none on Android.
   const std::shared_ptr<Preloader>& preloader() const { return preloader_; }

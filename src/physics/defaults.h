@@ -21,6 +21,10 @@ inline constexpr int32_t kFilterMask = -1;
 // The "default" entry of the game's material table. A shape without a
 // material of its own behaves as if it had one with these values.
 inline constexpr double kDensity = 1;            // mass per square unit
+// Densities above this are held at it: Chipmunk sums the shapes' masses and
+// moments itself when a shape joins the space, and overflowing sums make a
+// NaN moment. Far above any material a level means.
+inline constexpr double kMaxDensity = 1e30;
 inline constexpr double kDynamicFriction = 1;
 inline constexpr double kElasticity = 0;
 inline constexpr double kRollingFriction = 0.001;

@@ -80,7 +80,7 @@ ShapeImpl::~ShapeImpl() {
 
 double ShapeImpl::density() const {
   double d = material ? material->density() : defaults::kDensity;
-  return d > 0 && std::isfinite(d) ? d : 0.0;
+  return d > 0 && std::isfinite(d) ? std::min(d, defaults::kMaxDensity) : 0.0;
 }
 double ShapeImpl::staticFriction() const { return material ? material->staticFriction() : defaults::kStaticFriction; }
 double ShapeImpl::dynamicFriction() const { return material ? material->dynamicFriction() : defaults::kDynamicFriction; }
@@ -89,6 +89,8 @@ double ShapeImpl::rollingFriction() const { return material ? material->rollingF
 
 void ShapeImpl::applyDensity() {
   cpShapeSetDensity(cs, density());
+  // A shape so large that its mass or moment overflows weighs nothing.
+  if (!std::isfinite(cpShapeGetMass(cs)) || !std::isfinite(cpShapeGetMoment(cs))) cpShapeSetDensity(cs, 0);
   if (body) body->markMassDirty();
 }
 

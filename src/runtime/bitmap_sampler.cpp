@@ -411,7 +411,10 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     for (int y = d.y; y < d.bottom(); ++y) {
       const uint32_t* in = source.row(y - dy) + (d.x - dx);
       uint32_t* out = target.row(y) + d.x;
-      if (pct.isIdentity()) {
+      if (pct.isIdentity() && !source.transparent()) {
+        // Opaque pixels cover what lies below: source-over is a copy.
+        std::copy_n(in, d.width, out);
+      } else if (pct.isIdentity()) {
         blendRow(out, in, d.width);
       } else {
         std::copy_n(in, d.width, line.data());

@@ -110,9 +110,9 @@ class HostClient {
 
   // Download of everything the program needs (browser: the program itself,
   // its script and the data package). Progress comes in byte counts, total 0
-  // while unknown. loadingShown comes first, once: the share that the page's
-  // own loading bar showed and the frames it counted at the downloaded
-  // share before the program ran. dataArrived hands over the whole package
+  // while unknown. loadingShown comes first, once, with the program's first
+  // frame: the share that the page's own loading bar showed and the frames
+  // it counted at the downloaded share until then. dataArrived hands over the whole package
   // once it is complete; the bytes stay valid only during the call.
   // downloadFailed says why the package cannot arrive.
   virtual void loadingShown(double /*share*/, int /*framesAtTarget*/) {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "physics/space.h"
@@ -84,6 +85,28 @@ TEST(Body, MassFollowsSharedMaterial) {
   heavy->setProperty("density", 10);
   EXPECT_DOUBLE_EQ(*wood->property("density"), 2);
   EXPECT_FALSE(heavy->property("colour").has_value());
+}
+
+// Densities near the largest number: the engine's own sums, made when the
+// shapes join the space, must stay finite (its debug build aborts on a NaN
+// moment), and the body weighs a finite amount or nothing.
+TEST(Body, OverflowingDensitiesKeepTheMassFinite) {
+  for (double density : {1e308, 1.7e308, std::numeric_limits<double>::max()}) {
+    Space space;
+    auto heavy = Material::create(density, 1, 0, 0, 2);
+    auto body = Body::create(BodyType::Dynamic, {0, 0});
+    for (double x : {0.0, 30.0}) {
+      auto shape = Shape::box(1000, 1000, {x, 0});
+      shape->setMaterial(heavy);
+      body->addShape(shape);
+    }
+    body->addShape(Shape::circle(500, {0, 40}));
+    body->setMaterial(heavy);
+    body->setSpace(&space);
+    space.step(kDt);
+    EXPECT_TRUE(std::isfinite(body->mass())) << density;
+    EXPECT_TRUE(std::isfinite(body->position().x) && std::isfinite(body->position().y)) << density;
+  }
 }
 
 TEST(Body, PinnedAndWeightlessBodiesStayPut) {

@@ -141,9 +141,9 @@ function decodePng(buffer) {
   } };
 }
 
-function near(actual, expected) {
+function near(actual, expected, tolerance = 3) {
   for (const shift of [16, 8, 0]) {
-    if (Math.abs(((actual >> shift) & 255) - ((expected >> shift) & 255)) > 3) return false;
+    if (Math.abs(((actual >> shift) & 255) - ((expected >> shift) & 255)) > tolerance) return false;
   }
   return true;
 }
@@ -490,12 +490,13 @@ async function checkServedPage(browser, errors) {
     // with the page's clock just before it.
     const region = { x: BAR_LEFT, y: 250, width: BAR_RIGHT - BAR_LEFT + 1, height: BAR_Y - 250 + 1 };
     const sample = async () => {
-      const at = await page.evaluate(() => performance.now());
+      const [at, byPage] = await page.evaluate(() =>
+        [performance.now(), document.getElementById('cover').style.display !== 'none']);
       const p = decodePng(await page.screenshot({ clip: region }));
       let filled = 0;
       for (let x = 0; x < region.width; ++x) if (near(p.at(x, region.height - 1), EMBER)) ++filled;
       const button = near(p.at(300 - BAR_LEFT, region.height - 1), EMBER) && near(p.at(340 - BAR_LEFT, 10), EMBER);
-      return { at, share: filled / region.width, button, corner: p.at(0, 0) };
+      return { at, byPage, picture: p, share: filled / region.width, button, corner: p.at(0, 0) };
     };
     const samples = [];
     for (let i = 0; i < 400; ++i) {
@@ -526,6 +527,23 @@ async function checkServedPage(browser, errors) {
     const shares = samples.map((s) => `${s.at.toFixed(0)}:${s.share.toFixed(2)}`).join(' ');
     check('the bar never stands still while bytes arrive', during.length > 3 && still === 0,
           `${still} of ${during.length} pictures still: ${shares}`);
+    // The page's loading picture and the program's are one picture: above
+    // the bar's fill (the button not yet shown) they differ only slightly,
+    // in the smoothing of the track's edge.
+    const drawnByPage = samples.filter((s) => s.byPage && s.at > paint.first + 20).pop();
+    const drawnByProgram = samples.find((s) => !s.byPage && !s.button);
+    let differing = -1;
+    if (drawnByPage && drawnByProgram) {
+      differing = 0;
+      for (let y = 0; y < BAR_Y - 250 - 8; ++y) {
+        for (let x = 0; x < region.width; ++x) {
+          if (!near(drawnByPage.picture.at(x, y), drawnByProgram.picture.at(x, y), 48)) ++differing;
+        }
+      }
+    }
+    const compared = region.width * (BAR_Y - 250 - 8);
+    check('the program\'s loading screen takes over the page\'s picture without a jump',
+          differing >= 0 && differing <= compared / 100, `${differing} of ${compared} pixels differ`);
     const button = samples.find((s) => s.button);
     const after = button ? button.at - lastByte : Infinity;
     check('the play button shows within 0.9 s of the last byte', after <= 900,
@@ -534,7 +552,8 @@ async function checkServedPage(browser, errors) {
     const plain = served.filter((f) => !['br', 'gzip'].includes(encodings[f]));
     check('the page is served compressed', plain.length === 0, plain.map((f) => `${f}: ${encodings[f]}`).join(', '));
     figures.push(`first frame ${paint.first.toFixed(0)} ms, bytes from ${firstByte.toFixed(0)} to ${lastByte.toFixed(0)} ms,` +
-                 ` play button ${after.toFixed(0)} ms after the last byte, bar still in ${still} of ${during.length} pictures`);
+                 ` play button ${after.toFixed(0)} ms after the last byte, bar still in ${still} of ${during.length} pictures,` +
+                 ` ${differing} of ${compared} pixels differ between the page's and the program's loading picture`);
     figures.push(`served as ${served.map((f) => `${f} ${encodings[f]}`).join(', ')}`);
 
     // The whole stage in resized windows, in its shape, centred, no scroll bar.
@@ -567,8 +586,7 @@ async function checkServedPage(browser, errors) {
   }
 }
 
-
-// The budgets' figures go to the summary's list (never checked against a
+// The budgets' figures, reported in the summary (never checked against a
 // time: the machines differ).
 const figure = (name, value) => figures.push(`${name}: ${value}`);
 

@@ -308,20 +308,23 @@ void SdlBackend::browserTick(void* self) {
   if (now + interval / 4 < backend->nextBrowserFrame_) return;
   backend->nextBrowserFrame_ += interval;
   if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
+  // The page drew the loading screen until now: it hands over what its bar
+  // showed, which this first frame delivers.
+  if (backend->framesRun_ == 0) EM_ASM({ if (Module["onProgramFrame"]) Module["onProgramFrame"](); });
   // A test may hand the page's events over just before a given frame.
   EM_ASM({
     if (Module['morvanisBeforeFrame']) Module['morvanisBeforeFrame']($0);
   }, backend->framesRun_);
   backend->runFrame();
+  // The page's own loading picture covers the canvas until the program's
+  // first frame is on it.
+  if (backend->framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
   // The last thousand frames' times in milliseconds, for the page's tests.
   EM_ASM({
     var times = Module['morvanisFrameTimes'] || (Module['morvanisFrameTimes'] = []);
     times.push($0);
     if (times.length > 1000) times.shift();
   }, emscripten_get_now() - now);
-  // The page's own loading picture covers the canvas until the program's
-  // first frame is on it.
-  if (backend->framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
 }
 #endif
 

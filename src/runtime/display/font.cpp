@@ -1,6 +1,7 @@
 #include "runtime/numbers.h"
 #include "runtime/display/font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,8 +26,35 @@ struct Font::Impl {
   bool ok = false;
 };
 
+namespace {
+// The reader trusts a font's table directory, so a file from outside the
+// program is checked first: a whole directory whose tables lie inside the
+// file, with the tables the reader needs.
+bool tableDirectoryIsWhole(const unsigned char* data, std::size_t size) {
+  auto u16 = [data](std::size_t at) { return static_cast<uint32_t>(data[at] << 8 | data[at + 1]); };
+  auto u32 = [data](std::size_t at) {
+    return static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+           static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+  };
+  if (data == nullptr || size < 12) return false;
+  const uint32_t version = u32(0);
+  if (version != 0x00010000u && version != 0x74727565u /* true */) return false;
+  const std::size_t tables = u16(4);
+  if (12 + tables * 16 > size) return false;
+  int needed = 0;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t record = 12 + i * 16;
+    const uint64_t offset = u32(record + 8), length = u32(record + 12);
+    if (offset + length > size) return false;
+    for (const char* tag : {"cmap", "head", "hhea", "hmtx", "loca", "glyf", "maxp"})
+      if (std::equal(tag, tag + 4, data + record)) ++needed;
+  }
+  return needed == 7;
+}
+}  // namespace
+
 Font::Font(const unsigned char* data, std::size_t size) : impl_(std::make_unique<Impl>()) {
-  if (data != nullptr && size > 0 && stbtt_InitFont(&impl_->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
+  if (tableDirectoryIsWhole(data, size) && stbtt_InitFont(&impl_->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
     impl_->ok = true;
     stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
   }

@@ -3,8 +3,8 @@
 // retained frame can tell which objects changed since the last frame.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/geometry.h"
 
@@ -14,7 +14,12 @@ struct RenderStamp {
   uint64_t value = 0x243F6A8885A308D3ull;
 
   void add(uint64_t v) { value = mix(value ^ mix(v + 0x9E3779B97F4A7C15ull)); }
-  void add(double d) { add(std::bit_cast<uint64_t>(d)); }
+  void add(double d) {
+    // memcpy, not std::bit_cast: the browser build's library lacks it.
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    add(bits);
+  }
   void add(bool b) { add(uint64_t(b ? 1 : 2)); }
   void add(const Matrix& m) {
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) add(v);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <vector>
 
+#include "runtime/display/font.h"
 #include "runtime/display/keyboard.h"
 #include "runtime/display/render.h"
 #include "runtime/display/sprite.h"
@@ -141,4 +145,36 @@ TEST(Text, HugeSizesAndScalesDrawNothingWrong) {
     renderDisplayObject(*t, out, Matrix(c.scale, 0, 0, c.scale, 0, 0));
     SUCCEED();
   }
+}
+
+TEST(Text, AFaceTakesAnInstalledFontFileAndStaysTheSameObject) {
+  // The browser's program gets its font files late, from the data package:
+  // the faces that text fields already hold must draw with them.
+  const char* paths[] = {MORVANIS_FONT_PATHS};
+  auto read = [](const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const Font& display = Font::display();
+  const double own = display.advance('M', 40);
+  ASSERT_TRUE(display.isUsable());
+
+  // Bytes that are no font leave the face as it was.
+  EXPECT_FALSE(Font::install(FontFace::display, {1, 2, 3, 4}));
+  EXPECT_FALSE(Font::install(FontFace::display, {}));
+  std::vector<uint8_t> truncated = read(paths[0]);
+  truncated.resize(truncated.size() / 2);
+  EXPECT_FALSE(Font::install(FontFace::display, truncated));
+  EXPECT_TRUE(display.isUsable());
+  EXPECT_EQ(display.advance('M', 40), own);
+
+  // The text face's file, given to the display face, changes what it measures.
+  ASSERT_TRUE(Font::install(FontFace::display, read(paths[0])));
+  EXPECT_EQ(&Font::display(), &display);
+  EXPECT_EQ(display.advance('M', 40), Font::regular().advance('M', 40));
+  EXPECT_NE(display.advance('M', 40), own);
+  EXPECT_FALSE(display.glyph('M', 40, 0).coverage.empty());
+
+  ASSERT_TRUE(Font::install(FontFace::display, read(paths[2])));
+  EXPECT_EQ(display.advance('M', 40), own);
 }
