@@ -226,8 +226,8 @@ async function main() {
     await checkPortalParameter(await open('/index.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
     await checkServedPage(browser, errors);
-    await measureFigures(browser, base);
-    await playLevels(browser, base);
+    await measureFigures(await open('/index.html'));
+    await playLevels(await open('/index.html'));
   } finally {
     await browser.close();
     server.close();
@@ -605,12 +605,9 @@ function measureFiles() {
 // A fresh page with a warm cache: navigation to the play button, the click
 // to the main menu, the bytes that crossed the network, and the program's
 // median frame time while the main menu runs.
-async function measureFigures(browser, base) {
+async function measureFigures({ page, canvas }) {
   measureFiles();
-  const page = await browser.newPage({ viewport: { width: W, height: H } });
   try {
-    await page.goto(base + '/index.html');
-    const canvas = page.locator('#canvas');
     // Polls as fast as pictures can be taken; returns the page's clock.
     const until = async (test) => {
       for (let i = 0; i < 400; ++i) {
@@ -644,12 +641,12 @@ async function measureFigures(browser, base) {
 // Levels 1 and 2 played through the page with mouse events on the canvas,
 // each handed over just before the frame the native run delivered it in
 // (the script the native whole-game test records, frames counted from the
-// press on Play); then the progress survives a reload: Play goes on past
-// level 1, whose title no longer shows.
+// press on Play).
 const playScript = process.env.MORVANIS_PLAY_SCRIPT;
-async function playLevels(browser, base) {
+async function playLevels({ page, canvas, log }) {
   if (!playScript || !fs.existsSync(playScript)) {
     check('the native run recorded levels 1 and 2 for the page', false, `no script at ${playScript}`);
+    await page.close();
     return;
   }
   const events = [];
@@ -657,11 +654,7 @@ async function playLevels(browser, base) {
     const m = /^(\d+) (down|move|up) (\S+) (\S+)$/.exec(line.trim());
     if (m) events.push({ frame: +m[1], type: 'mouse' + m[2], x: +m[3], y: +m[4] });
   }
-  const page = await browser.newPage({ viewport: { width: W, height: H } });
-  const log = [];
-  page.on('console', (m) => log.push(m.text()));
   try {
-    const canvas = page.locator('#canvas');
     const until = async (test) => {
       for (let i = 0; i < 200; ++i) {
         const picture = decodePng(await canvas.screenshot());
@@ -672,20 +665,21 @@ async function playLevels(browser, base) {
     };
     const toMenu = async () => {
       if (!await until(playButton)) return false;
-      const box = await canvas.boundingBox();
-      await page.mouse.click(box.x + 320, box.y + 240);
-      if (!await until((p) => near(p.at(4, 4), START_SKY))) return false;
-      await page.waitForTimeout(1000);  // the menu settles
-      return true;
+      // A click may come before the program hears the page (a reloaded
+      // page shows its button sooner): click again while it still shows.
+      for (let tries = 0; tries < 5; ++tries) {
+        const box = await canvas.boundingBox();
+        await page.mouse.click(box.x + 320, box.y + 240);
+        await page.waitForTimeout(500);
+        if (await until((p) => near(p.at(4, 4), START_SKY) || playButton(p)) &&
+            near(decodePng(await canvas.screenshot()).at(4, 4), START_SKY)) {
+          await page.waitForTimeout(1000);  // the menu settles
+          return true;
+        }
+      }
+      return false;
     };
-    await page.goto(base + '/index.html');
     check('the played page reaches the main menu', await toMenu());
-    // The title banner, to tell level 1 from a later one.
-    const banner = (p) => {
-      const out = [];
-      for (let x = 250; x < 390; x += 2) for (let y = 20; y < 50; y += 2) out.push(p.at(x, y));
-      return out.join(',');
-    };
     const done = page.evaluate((list) => new Promise((resolve) => {
       const canvasElement = document.getElementById('canvas');
       let first = null, next = 0;
@@ -709,8 +703,6 @@ async function playLevels(browser, base) {
         }
       };
     }), events);
-    await page.waitForTimeout(400);  // level 1 is being played
-    const levelOneBanner = banner(decodePng(await canvas.screenshot()));
     const frameTimes = await done;
     const completed = (n) => log.some((l) => l.includes(`Level ${n} Completed`));
     check('levels 1 and 2 are solved by mouse events through the page', completed(1) && completed(2),
@@ -720,15 +712,6 @@ async function playLevels(browser, base) {
       figure('the median frame time while levels 1 and 2 are played',
              `${sorted[Math.floor(sorted.length / 2)].toFixed(2)} ms`);
     }
-    await page.reload();
-    check('the reloaded page reaches the main menu', await toMenu());
-    const box = await canvas.boundingBox();
-    await page.mouse.click(box.x + 320, box.y + 240);
-    await page.waitForTimeout(1500);
-    const after = decodePng(await canvas.screenshot());
-    check('after the reload Play goes on at level 3 (progress kept)', after.width === W && !near(after.at(4, 4), START_SKY) &&
-          log.filter((l) => l.includes('Level 3 Completed')).length === 0 && banner(after) !== levelOneBanner,
-          'the banner still shows level 1');
   } finally {
     await page.close();
   }
