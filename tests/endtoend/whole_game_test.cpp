@@ -185,8 +185,9 @@ INSTANTIATE_TEST_SUITE_P(Game, WholeGame,
 // The input of levels 1 and 2 played from the start menu, for the browser
 // test to hand to the page frame by frame (frames counted from the press on
 // Play).
+// Only the web edition's plain build makes it: the browser runs that edition.
+#ifdef MORVANIS_RECORD_BROWSER_SCRIPT
 TEST(BrowserScript, LevelsOneAndTwoAreRecordedFromThePressOnPlay) {
-  if (CONFIG::android || kShortGame) GTEST_SKIP() << "the browser runs the web edition";
   ProgramRun game;
   ASSERT_NO_FATAL_FAILURE(game.start());
   std::string script = "# levels 1 and 2 from the press on Play on the start menu\n";
@@ -213,5 +214,6 @@ TEST(BrowserScript, LevelsOneAndTwoAreRecordedFromThePressOnPlay) {
   std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
   std::ofstream(std::string(MORVANIS_TEST_OUTPUT_DIR) + "/browser-levels-1-2.txt") << script;
 }
+#endif
 
 }  // namespace
