@@ -14,24 +14,15 @@
 
 #include "runtime/error.h"
 #include "runtime/storage.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() / ("morvanis-faults-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
+// Each test's own storage folder, made at once.
+struct TempFolder : testsupport::TempFolder {
+  TempFolder() : testsupport::TempFolder("morvanis-faults-") { fs::create_directories(path()); }
 };
 
 std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
