@@ -643,6 +643,12 @@ async function measureFigures({ page, canvas }) {
 // (the script the native whole-game test records, frames counted from the
 // press on Play).
 const playScript = process.env.MORVANIS_PLAY_SCRIPT;
+// The pixels of the gameplay screen's title banner.
+function titleOf(picture) {
+  const t = [];
+  for (let y = 15; y < 50; y += 2) for (let x = 240; x < 400; x += 2) t.push(picture.at(x, y));
+  return t;
+}
 async function playLevels({ page, canvas, log }) {
   if (!playScript || !fs.existsSync(playScript)) {
     check('the native run recorded levels 1 and 2 for the page', false, `no script at ${playScript}`);
@@ -703,6 +709,13 @@ async function playLevels({ page, canvas, log }) {
         }
       };
     }), events);
+    // Level 1's title, once the replay's press on Play has brought it up.
+    let levelOneTitle = null;
+    for (let i = 0; i < 40 && !levelOneTitle; ++i) {
+      await page.waitForTimeout(100);
+      const pic = decodePng(await canvas.screenshot());
+      if (!near(pic.at(4, 4), START_SKY)) levelOneTitle = titleOf(pic);
+    }
     const frameTimes = await done;
     const completed = (n) => log.some((l) => l.includes(`Level ${n} Completed`));
     check('levels 1 and 2 are solved by mouse events through the page', completed(1) && completed(2),
@@ -711,6 +724,22 @@ async function playLevels({ page, canvas, log }) {
     if (sorted.length) {
       figure('the median frame time while levels 1 and 2 are played',
              `${sorted[Math.floor(sorted.length / 2)].toFixed(2)} ms`);
+    }
+    // The progress survives a reload: Play goes on past the levels played,
+    // so the gameplay title differs from the one level 1 showed. The pointer
+    // leaves the play button first, which would show its hover look.
+    const box = await canvas.boundingBox();
+    await page.mouse.move(box.x + 4, box.y + 4);
+    await page.reload();
+    const reached = await toMenu();
+    check('the reloaded page reaches the main menu', reached);
+    if (reached) {
+      await page.mouse.click(box.x + 320, box.y + 240);  // Play, in the middle of the start menu
+      await page.waitForTimeout(1500);
+      const now = titleOf(decodePng(await canvas.screenshot()));
+      const differing = levelOneTitle ? now.filter((v, i) => !near(v, levelOneTitle[i], 24)).length : -1;
+      check('after the reload Play goes on past the levels played (the progress is kept)', differing > 20,
+            `${differing} title pixels differ from level 1's`);
     }
   } finally {
     await page.close();
