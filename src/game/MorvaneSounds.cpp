@@ -17,8 +17,6 @@ namespace {
 constexpr const char* kTrack = "lax";
 
 std::unique_ptr<TrackPlayer>& musicPlayer() {
-  // Made after the mixer, so the track goes before it when the program ends.
-  [[maybe_unused]] static rt::Mixer& mixer = rt::soundMixer();
   static auto player = std::make_unique<TrackPlayer>();
   return player;
 }

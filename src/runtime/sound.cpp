@@ -279,8 +279,10 @@ void Mixer::dispatchEvents() {
 }
 
 Mixer& soundMixer() {
-  static Mixer m;
-  return m;
+  // Never destroyed: players held in other statics stop their channels when
+  // the program ends, whatever order those statics go in.
+  static Mixer* m = new Mixer;
+  return *m;
 }
 
 // --- silent output ---------------------------------------------------------

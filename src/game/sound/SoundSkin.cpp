@@ -12,9 +12,6 @@
 #include "runtime/trace.h"
 
 std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>>& SoundSkin::_soundContainer() {
-  // The players' channels live in the mixer: made first, the mixer goes last
-  // when the program ends.
-  [[maybe_unused]] static rt::Mixer& mixer = rt::soundMixer();
   static std::map<std::string, std::shared_ptr<SoundSkin>, std::less<>> players;
   return players;
 }
