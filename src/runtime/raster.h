@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include "runtime/geometry.h"
 #include "runtime/path.h"
@@ -39,10 +40,31 @@ struct RasterParams {
   std::optional<Rect> clip;       // buffer pixels whose centres lie inside; none = all
 };
 
+// The coverage of one fill or stroke, kept to paint it again without the
+// rasteriser. Coverage is always summed with the whole pixels of the
+// matrix's translation split off, so it comes out the same at any whole-pixel
+// offset: it stays valid while coverageFrame of the matrix stays the same.
+struct Coverage {
+  bool kept = false;            // false: too large to keep, or off the target
+  std::vector<int32_t> spans;   // y, x0, x1 of each span, before the shift
+  std::vector<uint8_t> values;  // the spans' coverage, one after the other
+  size_t bytes() const { return spans.size() * sizeof(int32_t) + values.size(); }
+};
+
+// What coverage depends on in a matrix: scale, rotation and the fractions of
+// a pixel of translation.
+Matrix coverageFrame(const Matrix& m);
+
+// With keep, the coverage is also written there.
 void fillPath(PixelBuffer& target, const Path& path, FillRule rule, const Paint& paint,
-              const RasterParams& params = {});
+              const RasterParams& params = {}, Coverage* keep = nullptr);
 
 void strokePath(PixelBuffer& target, const Path& path, const StrokeStyle& style, const Paint& paint,
-                const RasterParams& params = {});
+                const RasterParams& params = {}, Coverage* keep = nullptr);
+
+// Paints kept coverage as the fill or stroke it came from paints through
+// params, whose matrix has the coverageFrame of the one it was kept with.
+void paintCoverage(PixelBuffer& target, const Coverage& coverage, const Paint& paint,
+                   const RasterParams& params = {});
 
 }  // namespace rt

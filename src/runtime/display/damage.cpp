@@ -21,7 +21,16 @@ constexpr int kPad = 2;
 
 enum : uint64_t { kContentPiece = 1, kLayerPiece = 2 };
 
-// Everything of a subtree that decides the pixels of its layer.
+int64_t area(const PixelRect& r) { return r.isEmpty() ? 0 : int64_t(r.width) * r.height; }
+
+PixelRect united(const PixelRect& a, const PixelRect& b) {
+  int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+  int r = std::max(a.right(), b.right()), btm = std::max(a.bottom(), b.bottom());
+  return {l, t, r - l, btm - t};
+}
+
+}  // namespace
+
 void stampSubtree(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, int maskDepth, RenderStamp& s) {
   s.add(o.renderId());
   s.add(m);
@@ -44,16 +53,6 @@ void stampSubtree(const DisplayObject& o, const Matrix& m, const ColorTransform&
     if (drawn) stampSubtree(*child, child->transformMatrix().concatenated(m), childCt, maskDepth, s);
   }
 }
-
-int64_t area(const PixelRect& r) { return r.isEmpty() ? 0 : int64_t(r.width) * r.height; }
-
-PixelRect united(const PixelRect& a, const PixelRect& b) {
-  int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
-  int r = std::max(a.right(), b.right()), btm = std::max(a.bottom(), b.bottom());
-  return {l, t, r - l, btm - t};
-}
-
-}  // namespace
 
 void mergeDamage(std::vector<PixelRect>& rects, const PixelRect& whole) {
   std::vector<PixelRect> out;

@@ -16,6 +16,8 @@
 
 namespace rt {
 
+struct RenderStamp;
+
 class DamageTracker : public RenderCull {
  public:
   // The rectangles of the stage to redraw this frame, merged and inside the
@@ -47,6 +49,10 @@ class DamageTracker : public RenderCull {
   uint64_t stageStamp_ = 0;
   bool valid_ = false;
 };
+
+// Adds everything of a subtree that decides the pixels of its layer, drawn
+// through m and ct at that depth of masks.
+void stampSubtree(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, int maskDepth, RenderStamp& s);
 
 // Joins overlapping rectangles, keeps the list short, and gives the whole
 // area when the rectangles cover most of it anyway.

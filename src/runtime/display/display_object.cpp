@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "runtime/display/render_cache.h"
 #include "runtime/display/stage.h"
 #include "runtime/error.h"
 
@@ -81,6 +82,7 @@ DisplayObject::DisplayObject() {
 
 DisplayObject::~DisplayObject() {
   if (mask_) mask_->maskUsers_--;
+  RenderCache::instance().forget(renderId_);
 }
 
 void DisplayObject::setRotation(double degrees) { rotation_ = normaliseDegrees(degrees); }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "runtime/display/display_object.h"
+#include "runtime/display/render_cache.h"
 #include "runtime/display/render_stamp.h"
 
 namespace rt {
@@ -241,12 +242,37 @@ bool Graphics::hitTest(const Point& local) const {
   return false;
 }
 
-void Graphics::render(PixelBuffer& target, const RasterParams& params) const {
-  for (const Group& g : groups_) {
-    if (g.fill && !g.fillPath.isEmpty()) fillPath(target, g.fillPath, FillRule::EvenOdd, *g.fill, params);
-    for (const Stroke& s : g.strokes)
-      if (!s.path.isEmpty()) strokePath(target, s.path, s.style, s.paint, params);
+void Graphics::render(PixelBuffer& target, const RasterParams& params, uint64_t cacheOwner) const {
+  if (isEmpty()) return;
+  RenderCache* cache = cacheOwner ? &RenderCache::instance() : nullptr;
+  if (cache && !cache->enabled()) cache = nullptr;
+  RenderStamp key;
+  if (cache) {
+    key.add(version_);
+    key.add(coverageFrame(params.matrix));
+    if (const auto* kept = cache->find(cacheOwner, RenderCache::Kind::Coverage, key.value)) {
+      // Painted in the same order as below, from the same coverage.
+      size_t i = 0;
+      for (const Group& g : groups_) {
+        if (g.fill && !g.fillPath.isEmpty()) paintCoverage(target, kept->coverage[i++], *g.fill, params);
+        for (const Stroke& s : g.strokes)
+          if (!s.path.isEmpty()) paintCoverage(target, kept->coverage[i++], s.paint, params);
+      }
+      return;
+    }
   }
+  RenderCache::Entry entry;
+  auto next = [&]() -> Coverage* { return cache ? &entry.coverage.emplace_back() : nullptr; };
+  for (const Group& g : groups_) {
+    if (g.fill && !g.fillPath.isEmpty()) fillPath(target, g.fillPath, FillRule::EvenOdd, *g.fill, params, next());
+    for (const Stroke& s : g.strokes)
+      if (!s.path.isEmpty()) strokePath(target, s.path, s.style, s.paint, params, next());
+  }
+  if (!cache) return;
+  for (const Coverage& c : entry.coverage)
+    if (!c.kept) return;
+  entry.key = key.value;
+  cache->store(cacheOwner, RenderCache::Kind::Coverage, std::move(entry));
 }
 
 }  // namespace rt

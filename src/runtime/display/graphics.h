@@ -56,7 +56,10 @@ class Graphics {
   // --- for the display tree ---
   void addBounds(const Matrix& m, BoundsBox& box, bool strokes) const;
   bool hitTest(const Point& local) const;
-  void render(PixelBuffer& target, const RasterParams& params) const;
+  // With a cache owner (the render id of the object drawing it), coverage is
+  // kept in the render cache and reused while the drawing and the matrix's
+  // coverageFrame stay.
+  void render(PixelBuffer& target, const RasterParams& params, uint64_t cacheOwner = 0) const;
   // What the drawing shows: changes with every drawing call and with the
   // pixels of its bitmap fills.
   void addStamp(RenderStamp& stamp) const;

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/damage.h"
 #include "runtime/display/display_object.h"
 #include "runtime/display/graphics.h"
+#include "runtime/display/render_cache.h"
+#include "runtime/display/render_stamp.h"
 #include "runtime/display/stage.h"
 #include "runtime/filters.h"
 
@@ -30,7 +33,7 @@ bool culled(const DisplayObject& o, const RenderOptions& options) {
 void renderPlain(const DisplayObject& o, PixelBuffer& target, const Matrix& m, const ColorTransform& ct,
                  const RenderOptions& options) {
   if (!culled(o, options)) {
-    RenderContext ctx(target, m, ct, options);
+    RenderContext ctx(target, m, ct, options, options.caches ? o.renderId() : 0);
     o.renderContent(ctx);
   }
   auto* c = dynamic_cast<const DisplayObjectContainer*>(&o);
@@ -79,24 +82,39 @@ void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, co
     return;
   }
   int x0 = box.x, y0 = box.y;
-  PixelBuffer layer(box.width, box.height, true, 0);
   Matrix lm = m;
   lm.translate(-x0, -y0);
+  // A filtered layer is the same wherever whole pixels move it, while all
+  // it is drawn from stays: the same layer matrix, size and subtree.
+  RenderCache* cache = options.caches && !mask && RenderCache::instance().enabled() ? &RenderCache::instance() : nullptr;
+  RenderStamp key;
+  if (cache) {
+    key.add(uint64_t(box.width));
+    key.add(uint64_t(box.height));
+    key.add(options.smoothing);
+    stampSubtree(o, lm, ColorTransform(), maskDepth, key);
+    if (const auto* kept = cache->find(o.renderId(), RenderCache::Kind::Layer, key.value)) {
+      target.draw(*kept->layer, Matrix::translation(x0, y0), ct, options.clip, false);
+      return;
+    }
+  }
+  auto layer = std::make_shared<PixelBuffer>(box.width, box.height, true, 0);
   RenderOptions layerOptions = options;
   layerOptions.clip.reset();
   layerOptions.cull = nullptr;
-  renderPlain(o, layer, lm, ColorTransform(), layerOptions);
-  if (o.hasFilters()) applyFilters(o.filterRef(), layer);
+  renderPlain(o, *layer, lm, ColorTransform(), layerOptions);
+  if (o.hasFilters()) applyFilters(o.filterRef(), *layer);
+  if (cache) cache->store(o.renderId(), RenderCache::Kind::Layer, {key.value, {}, layer});
   if (mask) {
-    PixelBuffer maskLayer(layer.width(), layer.height(), true, 0);
+    PixelBuffer maskLayer(layer->width(), layer->height(), true, 0);
     Matrix mm = maskMatrix(o, *mask, m);
     mm.translate(-x0, -y0);
     ++maskDepth;
     renderNode(*mask, maskLayer, mm, ColorTransform(), layerOptions, true);
     --maskDepth;
-    applyMaskAlpha(layer, maskLayer);
+    applyMaskAlpha(*layer, maskLayer);
   }
-  target.draw(layer, Matrix::translation(x0, y0), ct, options.clip, false);
+  target.draw(*layer, Matrix::translation(x0, y0), ct, options.clip, false);
 }
 
 bool isTranslationOnly(const Matrix& m) {
@@ -155,7 +173,7 @@ void RenderContext::drawGraphics(const Graphics& g) {
   params.matrix = matrix_;
   params.colorTransform = ct_;
   params.clip = options_.clip;
-  g.render(target_, params);
+  g.render(target_, params, cacheOwner_);
 }
 
 void RenderContext::drawBitmap(const PixelBuffer& bitmap, bool smoothing, PixelSnapping snapping) {
@@ -190,10 +208,11 @@ void renderStageChildren(const Stage& stage, PixelBuffer& framebuffer, const Ren
 
 }  // namespace
 
-void renderStage(const Stage& stage, PixelBuffer& framebuffer) {
+void renderStage(const Stage& stage, PixelBuffer& framebuffer, bool caches) {
   if (framebuffer.isDisposed()) return;
   framebuffer.fill(0xFF000000u | stage.color());
   RenderOptions options;
+  options.caches = caches;
   options.smoothing = stage.quality() != StageQuality::Low;
   renderStageChildren(stage, framebuffer, options);
 }

@@ -35,12 +35,17 @@ struct RenderOptions {
   const RenderCull* cull = nullptr;
   // Bitmaps that ask for smoothing are smoothed (the stage's low quality turns it off).
   bool smoothing = true;
+  // Coverage and filtered layers may come from the render cache (off: all
+  // is drawn afresh, to the same pixels).
+  bool caches = true;
 };
 
 class RenderContext {
  public:
-  RenderContext(PixelBuffer& target, const Matrix& matrix, const ColorTransform& ct, const RenderOptions& options)
-      : target_(target), matrix_(matrix), ct_(ct), options_(options) {}
+  // cacheOwner: the render id of the drawing object, 0 for none.
+  RenderContext(PixelBuffer& target, const Matrix& matrix, const ColorTransform& ct, const RenderOptions& options,
+                uint64_t cacheOwner = 0)
+      : target_(target), matrix_(matrix), ct_(ct), options_(options), cacheOwner_(cacheOwner) {}
 
   PixelBuffer& target() const { return target_; }
   // From the drawing object's coordinates to the target's pixels.
@@ -56,6 +61,7 @@ class RenderContext {
   Matrix matrix_;
   ColorTransform ct_;
   const RenderOptions& options_;
+  uint64_t cacheOwner_;
 };
 
 // Draws object and its descendants into target through matrix (the object's
@@ -66,7 +72,7 @@ void renderDisplayObject(const DisplayObject& object, PixelBuffer& target, const
                          const ColorTransform& ct = {}, const RenderOptions& options = {});
 
 // Clears the framebuffer to the stage colour and draws every visible child.
-void renderStage(const Stage& stage, PixelBuffer& framebuffer);
+void renderStage(const Stage& stage, PixelBuffer& framebuffer, bool caches = true);
 // The same, for the given rectangles only; the rest of the framebuffer keeps
 // its pixels.
 void renderStageRegions(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,

@@ -33,7 +33,8 @@ void RetainedFrame::compareWithFullRender(const Stage& stage, const PixelBuffer&
   if (framebuffer.isDisposed()) return;
   if (!full_ || full_->width() != framebuffer.width() || full_->height() != framebuffer.height())
     full_ = std::make_unique<PixelBuffer>(framebuffer.width(), framebuffer.height(), false, 0xFF000000u);
-  renderStage(stage, *full_);
+  // Without the caches, so that a stale cached picture shows as a difference too.
+  renderStage(stage, *full_, false);
   const PixelBuffer& want = *full_;
   long differ = 0;
   int fx = -1, fy = -1;

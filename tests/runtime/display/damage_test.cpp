@@ -13,6 +13,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/text_field.h"
+#include "support/case_name.h"
 
 using namespace rt;
 
@@ -71,7 +72,7 @@ struct Scene {
 std::string differenceFromFullRedraw(const Stage& stage, RetainedFrame& retained, PixelBuffer& frame) {
   retained.render(stage, frame);
   PixelBuffer full(frame.width(), frame.height(), false, 0xFF000000u);
-  renderStage(stage, full);
+  renderStage(stage, full, false);  // without the caches, which must not change a pixel
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x)
       if (std::as_const(frame).row(y)[x] != full.row(y)[x])
@@ -141,12 +142,8 @@ TEST_P(DamageChange, KeepsThePictureOfAFullRedraw) {
   EXPECT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, DamageChange, testing::ValuesIn(kChanges), [](const auto& info) {
-  std::string name;
-  for (const char* c = info.param.name; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(EveryKind, DamageChange, testing::ValuesIn(kChanges),
+                         [](const auto& info) { return testsupport::caseName(info.param.name); });
 
 TEST(Damage, AStillFrameRedrawsNothingAndAMoveOnlyWhereItWasAndIs) {
   Scene s;

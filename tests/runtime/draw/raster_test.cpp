@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <numbers>
 
 #include "draw_fixtures.h"
@@ -182,3 +184,74 @@ TEST(Fill, CoverageMatchesTheExactAreaOfRandomPolygons) {
 }
 
 }  // namespace
+
+// Kept coverage painted at another whole-pixel offset gives exactly the
+// pixels of drawing the shape there afresh, also where it crosses the
+// target's edges; shapes too large to keep are not kept.
+TEST(KeptCoverage, PaintsWhatAFreshDrawingPaintsAtEveryWholePixelOffset) {
+  using namespace rt;
+  struct Case {
+    const char* name;
+    std::function<void(PixelBuffer&, const RasterParams&, Coverage*)> draw;
+    Paint paint;
+  };
+  const SolidPaint red{0xE03010, 0.8};
+  const BitmapPaint pattern{drawtest::testPattern(), Matrix::scaling(2, 2), true, true};
+  StrokeStyle thick;
+  thick.thickness = 5;
+  thick.join = LineJoin::Miter;
+  StrokeStyle hairline;
+  hairline.thickness = 0;
+  const Case cases[] = {
+      {"star, even-odd", [](PixelBuffer& t, const RasterParams& p, Coverage* k) {
+         fillPath(t, drawtest::starPath(0, 0, 30), FillRule::EvenOdd, SolidPaint{0xE03010, 0.8}, p, k);
+       }, red},
+      {"circle in a bitmap", [&](PixelBuffer& t, const RasterParams& p, Coverage* k) {
+         fillPath(t, drawtest::circlePath(0, 0, 25), FillRule::NonZero, pattern, p, k);
+       }, pattern},
+      {"thick stroke", [&](PixelBuffer& t, const RasterParams& p, Coverage* k) {
+         strokePath(t, drawtest::starPath(0, 0, 28), thick, red, p, k);
+       }, red},
+      {"hairline", [&](PixelBuffer& t, const RasterParams& p, Coverage* k) {
+         strokePath(t, drawtest::circlePath(0, 0, 20), hairline, red, p, k);
+       }, red},
+  };
+  // Turned and scaled, with quarter-pixel fractions so that every offset
+  // keeps exactly the same fractions.
+  Matrix m = Matrix::rotation(0.6);
+  m.scale(1.3, 0.8);
+  m.translate(40.25, 30.75);
+  for (const Case& c : cases) {
+    PixelBuffer first(120, 90, true, 0xFF204060);
+    RasterParams at;
+    at.matrix = m;
+    Coverage kept;
+    c.draw(first, at, &kept);
+    ASSERT_TRUE(kept.kept) << c.name;
+    for (Point shift : {Point{0, 0}, Point{7, -3}, Point{-45, -20}, Point{60, 50}, Point{-200, 0}}) {
+      RasterParams moved = at;
+      moved.matrix.translate(shift.x, shift.y);
+      ASSERT_EQ(coverageFrame(moved.matrix).tx, coverageFrame(m).tx);
+      for (std::optional<Rect> clip : {std::optional<Rect>(), std::optional<Rect>(Rect(30, 20, 25, 17))}) {
+        moved.clip = clip;
+        PixelBuffer fresh(120, 90, true, 0xFF204060), reused(120, 90, true, 0xFF204060);
+        c.draw(fresh, moved, nullptr);
+        paintCoverage(reused, kept, c.paint, moved);
+        for (int y = 0; y < 90; ++y)
+          for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(std::as_const(reused).row(y)[x], fresh.row(y)[x])
+                << c.name << " moved by " << shift.x << ", " << shift.y << " at " << x << ", " << y;
+      }
+    }
+  }
+  // Off the target, or larger than is worth keeping: nothing kept.
+  PixelBuffer t(120, 90, true, 0);
+  Coverage kept;
+  RasterParams away;
+  away.matrix = Matrix::translation(500, 0);
+  fillPath(t, drawtest::rectPath(0, 0, 10, 10), FillRule::NonZero, red, away, &kept);
+  EXPECT_FALSE(kept.kept);
+  fillPath(t, drawtest::rectPath(-5000, -5000, 10000, 10000), FillRule::NonZero, red, {}, &kept);
+  EXPECT_FALSE(kept.kept);
+  EXPECT_EQ(alphaAt(t, 60, 45), 0xCCu);  // but drawn all the same
+}
