@@ -1,13 +1,17 @@
 // Frame time when little or nothing changes, at 1334 x 750: a still screen,
-// and one 200 x 200 bitmap moving over a full-screen background.
+// one 200 x 200 bitmap moving over a full-screen background, and glowing
+// drawings and text moving by whole pixels, with the render cache off (0)
+// and on (1).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "runtime/display/bitmap.h"
+#include "runtime/display/render_cache.h"
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/stage_host.h"
+#include "runtime/display/text_field.h"
 
 using namespace rt;
 
@@ -61,5 +65,49 @@ void BM_MovingBitmapFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MovingBitmapFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A glowing, bevelled drawing, a drawn badge and a label sliding over a
+// full-screen picture by whole pixels, as a dragged piece does.
+void BM_MovingFilteredDrawingFrame(benchmark::State& state) {
+  RenderCache::instance().setEnabled(state.range(0) != 0);
+  auto stage = Stage::create(1334, 750);
+  stage->addChild(Bitmap::create(pattern(1334, 750, false)));
+  auto piece = stage->add(Sprite::create());
+  auto& g = piece->graphics();
+  g.lineStyle(4, 0x202020);
+  g.beginFill(0xC08030);
+  g.drawRoundRect(0, 0, 220, 140, 30);
+  g.beginFill(0x3080C0, 0.8);
+  g.drawCircle(110, 70, 45);
+  piece->setFilters({GlowFilter{0xFFFF60, 1, 8, 8, 2, 2}, BevelFilter{}});
+  auto badge = stage->add(Shape::create());
+  badge->graphics().beginFill(0x40A040, 0.9);
+  badge->graphics().drawEllipse(0, 0, 160, 90);
+  badge->setRotation(15);
+  auto label = stage->add(TextField::create());
+  label->setDefaultTextFormat(TextFormat("_sans", 24, 0xFFFFFF, true));
+  label->setAutoSize(TextFieldAutoSize::Left);
+  label->setText("Level 60 - drag the piece");
+  StageHost host(stage);
+  host.frame();
+  int frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    int x = (frame * 7) % 1000, y = (frame * 3) % 500;
+    piece->setPosition(x, y);
+    badge->setPosition(1100 - x, 100 + y / 2);
+    label->setPosition(x + 10, y + 160);
+    host.frame();
+    benchmark::DoNotOptimize(host.framebuffer().pixels);
+  }
+  RenderCache::instance().setEnabled(true);
+}
+BENCHMARK(BM_MovingFilteredDrawingFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("cache")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -351,6 +351,8 @@ void DisplayObjectContainer::detach(int index, bool notify) {
 }
 
 void DisplayObject::onStageChanged(bool added) {
+  // Pixels kept for an object off the stage would only take memory.
+  if (!added) RenderCache::instance().forget(renderId_);
   Event e(added ? Event::ADDED_TO_STAGE : Event::REMOVED_FROM_STAGE, false);
   dispatchEvent(e);
 }

@@ -210,14 +210,16 @@ void Graphics::addStamp(RenderStamp& stamp) const {
       }
 }
 
-bool Graphics::isEmpty() const {
+size_t Graphics::pieces() const {
+  size_t n = 0;
   for (const Group& g : groups_) {
-    if (g.fill && !g.fillPath.isEmpty()) return false;
-    for (const Stroke& s : g.strokes)
-      if (!s.path.isEmpty()) return false;
+    n += g.fill && !g.fillPath.isEmpty();
+    for (const Stroke& s : g.strokes) n += !s.path.isEmpty();
   }
-  return true;
+  return n;
 }
+
+bool Graphics::isEmpty() const { return pieces() == 0; }
 
 void Graphics::addBounds(const Matrix& m, BoundsBox& box, bool strokes) const {
   for (const Group& g : groups_) {
@@ -243,32 +245,37 @@ bool Graphics::hitTest(const Point& local) const {
 }
 
 void Graphics::render(PixelBuffer& target, const RasterParams& params, uint64_t cacheOwner) const {
-  if (isEmpty()) return;
+  if (pieces() == 0) return;
   RenderCache* cache = cacheOwner ? &RenderCache::instance() : nullptr;
   if (cache && !cache->enabled()) cache = nullptr;
   RenderStamp key;
+  const RenderCache::Entry* kept = nullptr;
   if (cache) {
     key.add(version_);
     key.add(coverageFrame(params.matrix));
-    if (const auto* kept = cache->find(cacheOwner, RenderCache::Kind::Coverage, key.value)) {
-      // Painted in the same order as below, from the same coverage.
-      size_t i = 0;
-      for (const Group& g : groups_) {
-        if (g.fill && !g.fillPath.isEmpty()) paintCoverage(target, kept->coverage[i++], *g.fill, params);
-        for (const Stroke& s : g.strokes)
-          if (!s.path.isEmpty()) paintCoverage(target, kept->coverage[i++], s.paint, params);
-      }
-      return;
+    kept = cache->find(cacheOwner, RenderCache::Kind::Coverage, key.value);
+    if (kept && kept->coverage.size() != pieces()) kept = nullptr;
+  }
+  // Kept coverage is painted in the order it was kept in.
+  RenderCache::Entry entry;
+  size_t i = 0;
+  auto keep = [&]() -> Coverage* { return cache ? &entry.coverage.emplace_back() : nullptr; };
+  for (const Group& g : groups_) {
+    if (g.fill && !g.fillPath.isEmpty()) {
+      if (kept)
+        paintCoverage(target, kept->coverage[i++], *g.fill, params);
+      else
+        fillPath(target, g.fillPath, FillRule::EvenOdd, *g.fill, params, keep());
+    }
+    for (const Stroke& s : g.strokes) {
+      if (s.path.isEmpty()) continue;
+      if (kept)
+        paintCoverage(target, kept->coverage[i++], s.paint, params);
+      else
+        strokePath(target, s.path, s.style, s.paint, params, keep());
     }
   }
-  RenderCache::Entry entry;
-  auto next = [&]() -> Coverage* { return cache ? &entry.coverage.emplace_back() : nullptr; };
-  for (const Group& g : groups_) {
-    if (g.fill && !g.fillPath.isEmpty()) fillPath(target, g.fillPath, FillRule::EvenOdd, *g.fill, params, next());
-    for (const Stroke& s : g.strokes)
-      if (!s.path.isEmpty()) strokePath(target, s.path, s.style, s.paint, params, next());
-  }
-  if (!cache) return;
+  if (kept || !cache) return;
   for (const Coverage& c : entry.coverage)
     if (!c.kept) return;
   entry.key = key.value;

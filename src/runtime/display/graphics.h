@@ -76,6 +76,8 @@ class Graphics {
     std::vector<Stroke> strokes;
   };
 
+  // The fills and strokes that draw something.
+  size_t pieces() const;
   Group& currentGroup();
   Stroke* currentStroke();
   void segmentTo(bool curve, const Point& control, const Point& to);

@@ -86,12 +86,14 @@ void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, co
   lm.translate(-x0, -y0);
   // A filtered layer is the same wherever whole pixels move it, while all
   // it is drawn from stays: the same layer matrix, size and subtree.
-  RenderCache* cache = options.caches && !mask && RenderCache::instance().enabled() ? &RenderCache::instance() : nullptr;
+  RenderCache* cache = &RenderCache::instance();
+  if (!options.caches || mask || !cache->enabled()) cache = nullptr;
   RenderStamp key;
   if (cache) {
     key.add(uint64_t(box.width));
     key.add(uint64_t(box.height));
     key.add(options.smoothing);
+    key.add(uint64_t(maskDepth));
     stampSubtree(o, lm, ColorTransform(), maskDepth, key);
     if (const auto* kept = cache->find(o.renderId(), RenderCache::Kind::Layer, key.value)) {
       target.draw(*kept->layer, Matrix::translation(x0, y0), ct, options.clip, false);

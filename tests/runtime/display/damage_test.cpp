@@ -87,6 +87,8 @@ struct Change {
 
 const Change kChanges[] = {
     {"move by a fraction", [](Scene& s) { s.disc->setX(s.disc->x() + 13.4); }},
+    {"move a glowing shape by whole pixels", [](Scene& s) { s.glowing->setPosition(s.glowing->x() - 60, 27); }},
+    {"move a drawn shape by whole pixels", [](Scene& s) { s.filled->setPosition(s.filled->x() + 9, 96); }},
     {"turn a container", [](Scene& s) { s.holder->setRotation(-35); }},
     {"scale a container", [](Scene& s) { s.holder->setScale(1.7); }},
     {"hide", [](Scene& s) { s.disc->setVisible(false); }},

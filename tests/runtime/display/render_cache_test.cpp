@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "runtime/display/bitmap.h"
 #include "runtime/display/render.h"
@@ -54,14 +55,14 @@ struct Change {
 
 const Change kChanges[] = {
     {"nothing", [](Scene&) {}, 2, 0},
-    {"move the shape by whole pixels", [](Scene& s) { s.shape->setPosition(s.shape->x() - 37, s.shape->y() + 4); }, 2, 0},
+    {"move the shape by whole pixels", [](Scene& s) { s.shape->setPosition(s.shape->x() - 37, 54.75); }, 2, 0},
     {"tint the shape", [](Scene& s) { s.shape->setColorTransform(ColorTransform(1, 0.5, 0.5, 1, 30, 0, 0, 0)); }, 2, 0},
     {"new pixels in its bitmap fill", [](Scene& s) { s.fillPixels->fill(0xFF00FF00); }, 2, 0},
     {"move the shape by a fraction", [](Scene& s) { s.shape->setX(s.shape->x() + 0.5); }, 1, 1},
     {"scale the shape", [](Scene& s) { s.shape->setScale(1.25); }, 1, 1},
     {"turn the shape", [](Scene& s) { s.shape->setRotation(21); }, 1, 1},
     {"draw more on the shape", [](Scene& s) { s.shape->graphics().lineTo(5, 5); }, 1, 1},
-    {"move the glowing sprite by whole pixels", [](Scene& s) { s.glowing->setPosition(s.glowing->x() - 90, 3.25); }, 2, 0},
+    {"move the glowing sprite by whole pixels", [](Scene& s) { s.glowing->setPosition(30.5, 3.25); }, 2, 0},
     {"move the glowing sprite by a fraction", [](Scene& s) { s.glowing->setX(s.glowing->x() + 0.25); }, 1, 2},
     {"turn the glowing sprite", [](Scene& s) { s.glowing->setRotation(10); }, 1, 2},
     {"other filters", [](Scene& s) { s.glowing->setFilters({BlurFilter{3, 3, 1}}); }, 2, 1},
@@ -75,7 +76,8 @@ void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 std::string firstDifference(const PixelBuffer& a, const PixelBuffer& b) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
-      if (a.row(y)[x] != b.row(y)[x]) return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      if (a.row(y)[x] != b.row(y)[x])
+        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
   return "";
 }
 
@@ -124,8 +126,9 @@ TEST(RenderCache, StaysInItsBudgetAndForgetsObjectsThatGo) {
   RenderCache& cache = RenderCache::instance();
   cache.clear();
   auto stage = Stage::create(300, 200);
+  std::vector<std::shared_ptr<Shape>> shapes;
   for (int i = 0; i < 30; ++i) {
-    auto s = stage->add(Shape::create());
+    auto s = shapes.emplace_back(stage->add(Shape::create()));
     s->graphics().beginFill(0x204080);
     s->graphics().drawCircle(0, 0, 30);
     s->setPosition(10 * i, 100);
@@ -142,6 +145,7 @@ TEST(RenderCache, StaysInItsBudgetAndForgetsObjectsThatGo) {
   cache.setBudget(all * 4);
   renderStage(*stage, frame);
   EXPECT_EQ(cache.stats().entries, 30u);
+  // Off the stage, though still alive.
   stage->removeChildren();
   EXPECT_EQ(cache.stats().entries, 0u);
   EXPECT_EQ(cache.stats().bytes, 0u);
