@@ -17,53 +17,25 @@
 
 namespace {
 
-// The play position whose level has the most parts.
-int largestLevel() {
-  int best = 0;
-  size_t most = 0;
-  MorvaneSaves saves;
-  for (int position = 0; position < 60; ++position) {
-    const size_t parts = puzzletest::decodedLevel(saves.getLevelIndex(position)).bodies.size();
-    if (parts > most) most = parts, best = position;
-  }
-  return best;
-}
-
-// The largest level with its first part pressed, ready to be dragged round.
+// The largest level with its first part pressed, ready to be swung round.
 struct DragSetup {
   Scenario run{ScenarioOptions{.width = 1334, .height = 750}};
   std::unique_ptr<puzzletest::Player> player;
-  levelkit::SolveStep step;
-  MorvaneBody* body = nullptr;
-  levelkit::Vec2 at;
-  double r = 0, a0 = 0;
+  puzzletest::PartSwing swing;
 
   bool start() {
     run.stepTo(144);
     run.click(667, 375);
     run.step(3);
     player = std::make_unique<puzzletest::Player>(run);
-    player->load(largestLevel());
-    step = levelkit::solveOrder(player->level).front();
-    body = player->snapBody(player->level.bodies[static_cast<size_t>(step.body)].uid);
-    const auto grab = player->grabPoint(step.body, player->nowFromSolved(*body, step.pivot), false);
-    if (!grab) return false;
-    at = *grab;
-    puzzletest::StepReport report;
-    player->press(at, report);
-    r = levelkit::distance(at, step.pivot);
-    a0 = std::atan2(at.y - step.pivot.y, at.x - step.pivot.x);
-    return body->ZMPart->isDragged();
+    player->load(puzzletest::largestLevelPosition());
+    return swing.press(*player);
   }
-  // Back and forth through a third of a turn, 0.02 rad a frame.
-  levelkit::Vec2 pointerAt(int frame) const {
-    const double a = a0 + 1.0 * std::sin(frame * 0.02);
-    return {step.pivot.x + r * std::cos(a), step.pivot.y + r * std::sin(a)};
-  }
+  levelkit::Vec2 pointerAt(int frame) const { return swing.pointerAt(frame); }
 };
 
 void report(benchmark::State& state, std::vector<double>& frames, const DragSetup& s) {
-  if (!s.body->ZMPart->isDragged()) state.SkipWithError("the part was let go");
+  if (!s.swing.held()) state.SkipWithError("the part was let go");
   std::sort(frames.begin(), frames.end());
   auto share = [&](double q) { return frames[std::min(frames.size() - 1, size_t(q * double(frames.size())))]; };
   state.counters["median_ms"] = share(0.5);

@@ -17,6 +17,7 @@
 
 #include "frame/scenario.h"
 #include "game/MorvaneGame.h"
+#include "game/MorvaneSaves.h"
 #include "game/puzzle/ConnectionBranch.h"
 #include "game/puzzle/MorvaneBody.h"
 #include "game/puzzle/MorvanePart.h"
@@ -357,6 +358,47 @@ class Player {
   levelkit::DecodedLevel level;
   int redrags = 0;
   bool debug = std::getenv("PUZZLE_PLAYER_DEBUG") != nullptr;
+};
+
+// The play position whose level has the most parts.
+inline int largestLevelPosition() {
+  int best = 0;
+  size_t most = 0;
+  MorvaneSaves saves;
+  for (int position = 0; position < 60; ++position) {
+    const size_t parts = decodedLevel(saves.getLevelIndex(position)).bodies.size();
+    if (parts > most) most = parts, best = position;
+  }
+  return best;
+}
+
+// The first part of the running level in solve order, pressed and then swung
+// back and forth about its hinge through a third of a turn, 0.02 rad a frame.
+struct PartSwing {
+  levelkit::SolveStep step;
+  MorvaneBody* body = nullptr;
+  levelkit::Vec2 at;
+  double r = 0, a0 = 0;
+
+  // Presses the part (the frame that hears it runs); false if it cannot be held.
+  bool press(Player& player) {
+    step = levelkit::solveOrder(player.level).front();
+    body = player.snapBody(player.level.bodies[static_cast<size_t>(step.body)].uid);
+    if (!body) return false;
+    const auto grab = player.grabPoint(step.body, player.nowFromSolved(*body, step.pivot), false);
+    if (!grab) return false;
+    at = *grab;
+    StepReport report;
+    player.press(at, report);
+    r = levelkit::distance(at, step.pivot);
+    a0 = std::atan2(at.y - step.pivot.y, at.x - step.pivot.x);
+    return held();
+  }
+  bool held() const { return body && body->ZMPart->isDragged(); }
+  levelkit::Vec2 pointerAt(int frame) const {
+    const double a = a0 + 1.0 * std::sin(frame * 0.02);
+    return {step.pivot.x + r * std::cos(a), step.pivot.y + r * std::sin(a)};
+  }
 };
 
 }  // namespace puzzletest

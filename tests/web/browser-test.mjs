@@ -638,6 +638,44 @@ async function measureFigures({ page, canvas }) {
   }
 }
 
+// Input events of a recorded script (`frame kind x y` lines), the mouse ones.
+function scriptEvents(text) {
+  const events = [];
+  for (const line of text.split('\n')) {
+    const m = /^(\d+) (down|move|up) (\S+) (\S+)$/.exec(line.trim());
+    if (m) events.push({ frame: +m[1], type: 'mouse' + m[2], x: +m[3], y: +m[4] });
+  }
+  return events;
+}
+
+// Hands the events to the page, each just before the frame the native run
+// delivered it in, counted from the frame this starts at. Resolves when the
+// last has had 90 frames, with each frame's own time: [{frame, ms}].
+function replay(page, events) {
+  return page.evaluate((list) => new Promise((resolve) => {
+    const canvasElement = document.getElementById('canvas');
+    let first = null, next = 0;
+    const times = [];
+    window.Module.morvanisBeforeFrame = (frame) => {
+      const own = window.Module.morvanisFrameTimes;
+      // The frame before this one has just pushed its time.
+      if (first !== null && own.length) times.push({ frame: frame - 1 - first, ms: own[own.length - 1] });
+      if (first === null) first = frame;
+      while (next < list.length && list[next].frame <= frame - first) {
+        const e = list[next++];
+        const r = canvasElement.getBoundingClientRect();
+        canvasElement.dispatchEvent(new MouseEvent(e.type, {
+          bubbles: true, cancelable: true, view: window, button: 0, buttons: e.type === 'mouseup' ? 0 : 1,
+          clientX: r.left + e.x * r.width / canvasElement.width, clientY: r.top + e.y * r.height / canvasElement.height }));
+      }
+      if (next >= list.length && frame - first > list[list.length - 1].frame + 90) {
+        window.Module.morvanisBeforeFrame = null;
+        resolve(times);
+      }
+    };
+  }), events);
+}
+
 // Levels 1 and 2 played through the page with mouse events on the canvas,
 // each handed over just before the frame the native run delivered it in
 // (the script the native whole-game test records, frames counted from the
@@ -655,11 +693,7 @@ async function playLevels({ page, canvas, log }) {
     await page.close();
     return;
   }
-  const events = [];
-  for (const line of fs.readFileSync(playScript, 'utf8').split('\n')) {
-    const m = /^(\d+) (down|move|up) (\S+) (\S+)$/.exec(line.trim());
-    if (m) events.push({ frame: +m[1], type: 'mouse' + m[2], x: +m[3], y: +m[4] });
-  }
+  const events = scriptEvents(fs.readFileSync(playScript, 'utf8'));
   try {
     const until = async (test) => {
       for (let i = 0; i < 200; ++i) {
@@ -686,29 +720,7 @@ async function playLevels({ page, canvas, log }) {
       return false;
     };
     check('the played page reaches the main menu', await toMenu());
-    const done = page.evaluate((list) => new Promise((resolve) => {
-      const canvasElement = document.getElementById('canvas');
-      let first = null, next = 0;
-      const times = [];
-      let last = performance.now();
-      window.Module.morvanisBeforeFrame = (frame) => {
-        const now = performance.now();
-        if (first !== null) times.push(now - last);
-        last = now;
-        if (first === null) first = frame;
-        while (next < list.length && list[next].frame <= frame - first) {
-          const e = list[next++];
-          const r = canvasElement.getBoundingClientRect();
-          canvasElement.dispatchEvent(new MouseEvent(e.type, {
-            bubbles: true, cancelable: true, view: window, button: 0, buttons: e.type === 'mouseup' ? 0 : 1,
-            clientX: r.left + e.x * r.width / canvasElement.width, clientY: r.top + e.y * r.height / canvasElement.height }));
-        }
-        if (next >= list.length && frame - first > list[list.length - 1].frame + 90) {
-          window.Module.morvanisBeforeFrame = null;
-          resolve(window.Module.morvanisFrameTimes.slice(-times.length));
-        }
-      };
-    }), events);
+    const done = replay(page, events);
     // Level 1's title, once the replay's press on Play has brought it up.
     let levelOneTitle = null;
     for (let i = 0; i < 40 && !levelOneTitle; ++i) {
@@ -716,7 +728,7 @@ async function playLevels({ page, canvas, log }) {
       const pic = decodePng(await canvas.screenshot());
       if (!near(pic.at(4, 4), START_SKY)) levelOneTitle = titleOf(pic);
     }
-    const frameTimes = await done;
+    const frameTimes = (await done).map((t) => t.ms);
     const completed = (n) => log.some((l) => l.includes(`Level ${n} Completed`));
     check('levels 1 and 2 are solved by mouse events through the page', completed(1) && completed(2),
           log.filter((l) => /Completed/.test(l)).join(' | '));
@@ -741,9 +753,52 @@ async function playLevels({ page, canvas, log }) {
       check('after the reload Play goes on past the levels played (the progress is kept)', differing > 20,
             `${differing} title pixels differ from level 1's`);
     }
+    await swingLargestLevel({ page, canvas, log, toMenu });
   } finally {
     await page.close();
   }
+}
+
+// A part of the largest level swung round through the page, from the stored
+// progress that makes Play go on there (the script and the native frame
+// times the native run recorded): the median frame while it swings, against
+// the native median of the same frames in this run.
+const swingScript = process.env.MORVANIS_SWING_SCRIPT;
+async function swingLargestLevel({ page, canvas, log, toMenu }) {
+  if (!swingScript || !fs.existsSync(swingScript)) {
+    check('the native run recorded the largest level for the page', false, `no script at ${swingScript}`);
+    return;
+  }
+  const text = fs.readFileSync(swingScript, 'utf8');
+  const records = [...text.matchAll(/^# record (\S+) (\S+)$/gm)].map((m) => [m[1], m[2]]);
+  const span = /^# swing frames (\d+) (\d+)$/m.exec(text);
+  const native = /^# native median ms (\S+)$/m.exec(text);
+  // The page's own key for each record: the played page has stored it.
+  const stored = await page.evaluate((list) => list.filter(([name, value]) => {
+    const key = Object.keys(window.localStorage).find((k) => k.endsWith('/' + name));
+    if (key) window.localStorage.setItem(key, value);
+    return key !== undefined;
+  }).length, records);
+  check('the largest level\'s progress is stored in the page', records.length > 0 && stored === records.length,
+        `${stored} of ${records.length} records`);
+  const box = await canvas.boundingBox();
+  await page.mouse.move(box.x + 4, box.y + 4);
+  await page.reload();
+  if (!await toMenu()) {
+    check('the page with the largest level\'s progress reaches the main menu', false);
+    return;
+  }
+  const loadsBefore = log.length;
+  const times = await replay(page, scriptEvents(text));
+  const swung = times.filter((t) => t.frame >= +span[1] && t.frame <= +span[2]).map((t) => t.ms).sort((a, b) => a - b);
+  check('the page swings the largest level\'s part for the frames recorded', swung.length === +span[2] - +span[1] + 1,
+        `${swung.length} frames`);
+  check('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
+  if (!swung.length || !native) return;
+  const median = swung[Math.floor(swung.length / 2)];
+  figure('the median frame while a part of the largest level is dragged',
+         `${median.toFixed(2)} ms in the browser, ${(+native[1]).toFixed(2)} ms natively in this run` +
+         ` (${(median / +native[1]).toFixed(1)}x; budget 2.5x)`);
 }
 
 // The median of the program's frame times over the next `ms` milliseconds

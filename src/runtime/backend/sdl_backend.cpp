@@ -102,10 +102,12 @@ void SdlBackend::release() {
   if (addressHost() == this) setAddressHost(nullptr);
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
   audioDevice_ = 0;
+#ifndef __EMSCRIPTEN__
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
+#endif
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   for (SDL_Cursor** cursor : {&arrowCursor_, &handCursor_}) {
@@ -128,10 +130,13 @@ void SdlBackend::openWindow() {
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options_.width, options_.height, windowFlags);
   if (window_ == nullptr) throw Error(std::string("cannot open the window: ") + SDL_GetError());
+#ifndef __EMSCRIPTEN__
+  // In the browser the page's canvas takes the frames itself (presentToCanvas).
   renderer_ = SDL_CreateRenderer(window_, -1, options_.headless ? SDL_RENDERER_SOFTWARE : 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_ == nullptr) throw Error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_RenderSetLogicalSize(renderer_, options_.width, options_.height);
+#endif
 
   // The screen: a headless run has no display of its own, so its screen is
   // the window.
@@ -311,10 +316,12 @@ void SdlBackend::browserTick(void* self) {
   // The page drew the loading screen until now: it hands over what its bar
   // showed, which this first frame delivers.
   if (backend->framesRun_ == 0) EM_ASM({ if (Module["onProgramFrame"]) Module["onProgramFrame"](); });
-  // A test may hand the page's events over just before a given frame.
+  // A test may hand the page's events over just before a given frame; the
+  // frame's own time starts after them, as a player's arrive between frames.
   EM_ASM({
     if (Module['morvanisBeforeFrame']) Module['morvanisBeforeFrame']($0);
   }, backend->framesRun_);
+  const double began = emscripten_get_now();
   backend->runFrame();
   // The page's own loading picture covers the canvas until the program's
   // first frame is on it.
@@ -324,7 +331,7 @@ void SdlBackend::browserTick(void* self) {
     var times = Module['morvanisFrameTimes'] || (Module['morvanisFrameTimes'] = []);
     times.push($0);
     if (times.length > 1000) times.shift();
-  }, emscripten_get_now() - now);
+  }, emscripten_get_now() - began);
 }
 #endif
 
@@ -445,8 +452,14 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
   int windowWidth = 0, windowHeight = 0;
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   float x = 0, y = 0;
+#ifdef __EMSCRIPTEN__
+  // The canvas is the frame's size: the page scales it only by its style.
+  x = static_cast<float>(std::lround(finger.x * windowWidth));
+  y = static_cast<float>(std::lround(finger.y * windowHeight));
+#else
   SDL_RenderWindowToLogical(renderer_, static_cast<int>(std::lround(finger.x * windowWidth)),
                             static_cast<int>(std::lround(finger.y * windowHeight)), &x, &y);
+#endif
   InputEvent in;
   if (finger.type == SDL_FINGERDOWN) in.pointer = PointerKind::down;
   if (finger.type == SDL_FINGERUP) {
@@ -458,8 +471,60 @@ void SdlBackend::handleTouch(const SDL_TouchFingerEvent& finger) {
   deliver(in);
 }
 
+#ifdef __EMSCRIPTEN__
+// Puts a rectangle of an RGBA image held in the program's memory on the
+// canvas. The image object is made again only when the memory grew (its old
+// view is then detached) or the frame moved or changed size.
+EM_JS(void, morvanis_put_canvas, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+  var canvas = Module['canvas'];
+  var road = Module['morvanisCanvas'];
+  if (!road || road.memory !== HEAPU8.buffer || road.pixels !== pixels || road.width !== width ||
+      road.height !== height || road.canvasWidth !== canvas.width || road.canvasHeight !== canvas.height) {
+    road = Module['morvanisCanvas'] = {
+      context: road && road.context || canvas.getContext('2d', { alpha: false }),
+      memory: HEAPU8.buffer, pixels: pixels, width: width, height: height,
+      canvasWidth: canvas.width, canvasHeight: canvas.height,
+      image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height)
+    };
+  }
+  if (road.context) road.context.putImageData(road.image, 0, 0, x, y, w, h);
+});
+
+// The canvas's 2D context takes a frame's changed rectangles in a fraction of
+// what a WebGL texture upload costs on software graphics. The frame's ARGB
+// words become the canvas's RGBA bytes, opaque, only where pixels changed.
+void SdlBackend::presentToCanvas(const FrameView& view) {
+  const bool fresh = canvasWidth_ != view.width || canvasHeight_ != view.height;
+  if (fresh) {
+    SDL_SetWindowSize(window_, view.width, view.height);  // the canvas follows; the page fits it
+    canvasPixels_.assign(std::size_t(view.width) * std::size_t(view.height), 0);
+    canvasWidth_ = view.width;
+    canvasHeight_ = view.height;
+  }
+  const PixelRect all{0, 0, view.width, view.height};
+  const bool whole = fresh || !view.changed || exposed_;
+  exposed_ = false;
+  const PixelRect* first = whole ? &all : view.changed->data();
+  const std::size_t count = whole ? 1 : view.changed->size();
+  for (const PixelRect* r = first; r != first + count; ++r) {
+    for (int y = r->y; y < r->y + r->height; ++y) {
+      const std::uint32_t* from = view.pixels + std::size_t(y) * std::size_t(view.stride) + std::size_t(r->x);
+      std::uint32_t* to = canvasPixels_.data() + std::size_t(y) * std::size_t(view.width) + std::size_t(r->x);
+      for (int x = 0; x < r->width; ++x) {
+        const std::uint32_t p = from[x];
+        to[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      }
+    }
+    morvanis_put_canvas(canvasPixels_.data(), view.width, view.height, r->x, r->y, r->width, r->height);
+  }
+}
+#endif
+
 void SdlBackend::present(const FrameView& view) {
   if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) return;
+#ifdef __EMSCRIPTEN__
+  presentToCanvas(view);
+#else
   const bool fresh = texture_ == nullptr || textureWidth_ != view.width || textureHeight_ != view.height;
   if (fresh) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -500,8 +565,10 @@ void SdlBackend::present(const FrameView& view) {
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   }
   SDL_RenderPresent(renderer_);
+#endif
 }
 
+#ifndef __EMSCRIPTEN__
 // The software renderer draws straight into the window's own pixels, which
 // keep the last frame; a GPU's back buffer is undefined after a present. A
 // scaled window would blend the edges of partial copies.
@@ -511,6 +578,7 @@ bool SdlBackend::keepsWindowPixels() const {
   int w = 0, h = 0;
   return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == textureWidth_ && h == textureHeight_;
 }
+#endif
 
 void SdlBackend::injectMouse(PointerKind kind, int x, int y) {
   SDL_Event event{};

@@ -107,7 +107,12 @@ class SdlBackend final : public Host {
   void deliver(InputEvent event);
   void deliverDownload();
   void present(const FrameView& view);
+#ifdef __EMSCRIPTEN__
+  void presentToCanvas(const FrameView& view);
+#endif
+#ifndef __EMSCRIPTEN__
   bool keepsWindowPixels() const;
+#endif
   void openAudio();
   static void audioCallback(void* self, Uint8* stream, int length);
 #ifdef __EMSCRIPTEN__
@@ -117,10 +122,18 @@ class SdlBackend final : public Host {
   BackendOptions options_;
   HostClient& client_;
   SDL_Window* window_ = nullptr;
+#ifndef __EMSCRIPTEN__
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
+#endif
+#ifdef __EMSCRIPTEN__
+  // The canvas's copy of the frame, in its byte order.
+  std::vector<std::uint32_t> canvasPixels_;
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+#endif
   // The window must be drawn again even if no pixel of the frame changed.
   bool exposed_ = true;
   // System cursors, made on first use.
