@@ -1,7 +1,6 @@
 #include "runtime/display/render_cache.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "runtime/display/retained_frame.h"
 
 namespace rt {
 
@@ -20,10 +19,8 @@ size_t bytesOf(const RenderCache::Entry& e) {
 
 }  // namespace
 
-RenderCache::RenderCache() : budget_(kDefaultBudget) {
-  const char* v = std::getenv("MORVANIS_RENDER_NOCACHE");
-  enabled_ = !(v && *v && std::strcmp(v, "0") != 0);
-}
+RenderCache::RenderCache()
+    : budget_(kDefaultBudget), enabled_(!RetainedFrame::requested("MORVANIS_RENDER_NOCACHE")) {}
 
 RenderCache& RenderCache::instance() {
   // Never destroyed: display objects held in other statics forget their entries at exit.
