@@ -602,6 +602,69 @@ function measureFiles() {
   figure('the browser files with gzip -9', `${total} bytes (${(total / 1048576).toFixed(2)} MB: ${each.join(', ')})`);
 }
 
+// The two ways a page can present a whole 1334x750 frame from the
+// program's memory, each timed over 30 frames in this browser: the 2D
+// canvas's putImageData (the road the backend takes) and a WebGL texture
+// upload with its draw. The median of each, in milliseconds.
+function presentRoads(page) {
+  return page.evaluate(() => {
+    const w = 1334, h = 750, frames = 30;
+    const pixels = new Uint8ClampedArray(w * h * 4);
+    const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    const time = (present) => {
+      const list = [];
+      for (let i = 0; i < frames; ++i) {
+        pixels[(i * 4097) % pixels.length] = i;  // a changed frame each time
+        const t = performance.now();
+        present();
+        list.push(performance.now() - t);
+      }
+      return median(list);
+    };
+    const c2 = document.createElement('canvas');
+    c2.width = w; c2.height = h;
+    const context = c2.getContext('2d', { alpha: false });
+    const image = new ImageData(pixels, w, h);
+    const canvas = time(() => { context.putImageData(image, 0, 0); context.getImageData(0, 0, 1, 1); });
+    const c3 = document.createElement('canvas');
+    c3.width = w; c3.height = h;
+    const gl = c3.getContext('webgl');
+    if (!gl) return { canvas, webgl: NaN };
+    const texture = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    const shader = (type, source) => {
+      const s = gl.createShader(type);
+      gl.shaderSource(s, source);
+      gl.compileShader(s);
+      return s;
+    };
+    const program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+      'attribute vec2 p; varying vec2 t; void main() { t = p * 0.5 + 0.5; gl_Position = vec4(p, 0, 1); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+      'precision mediump float; varying vec2 t; uniform sampler2D s; void main() { gl_FragColor = texture2D(s, t); }'));
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    const bytes = new Uint8Array(pixels.buffer);
+    const one = new Uint8Array(4);
+    const webgl = time(() => {
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, bytes);
+      gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, one);  // waits for the draw
+    });
+    return { canvas, webgl };
+  });
+}
+
 // A fresh page with a warm cache: navigation to the play button, the click
 // to the main menu, the bytes that crossed the network, and the program's
 // median frame time while the main menu runs.
@@ -633,6 +696,9 @@ async function measureFigures({ page, canvas }) {
     figure('bytes transferred', `${bytes[0]} over the network, ${bytes[1]} of bodies`);
     const median = await frameTimeMedian(page, 1000);
     figure('the median frame time on the main menu', `${median.toFixed(2)} ms`);
+    const roads = await presentRoads(page);
+    figure('presenting a whole 1334x750 frame', `${roads.canvas.toFixed(2)} ms by putImageData (the road taken),` +
+           ` ${roads.webgl.toFixed(2)} ms by a WebGL texture upload`);
   } finally {
     await page.close();
   }
