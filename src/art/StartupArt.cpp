@@ -103,8 +103,9 @@ void fold(rt::Graphics& g, uint32_t colour, double u, double ax, double ay, doub
   g.endFill();
 }
 
-// The maker's logo: a folded-paper bird over the name, on paper.
-std::shared_ptr<rt::Sprite> kelmoLogo(int w, int h) {
+// The maker's logo: a folded-paper bird over the name, on paper. (This and
+// the two below are the Android edition's only.)
+[[maybe_unused]] std::shared_ptr<rt::Sprite> kelmoLogo(int w, int h) {
   const double u = std::min(w / 960.0, h / 640.0);
   auto picture = rt::Sprite::create();
   picture->graphics().beginFill(kPaper);
@@ -124,7 +125,7 @@ std::shared_ptr<rt::Sprite> kelmoLogo(int w, int h) {
 }
 
 // The publisher's splash: a planet with its ring, the name and "presents".
-std::shared_ptr<rt::Sprite> osvarSplash(int w, int h) {
+[[maybe_unused]] std::shared_ptr<rt::Sprite> osvarSplash(int w, int h) {
   const double u = std::min(w / 960.0, h / 640.0);
   auto picture = rt::Sprite::create();
   picture->graphics().beginFill(kDeepInk);
@@ -151,7 +152,7 @@ std::shared_ptr<rt::Sprite> osvarSplash(int w, int h) {
 // A picture of the screen size, drawn once on first use and shared by every
 // bitmap made of it.
 using Painter = std::shared_ptr<rt::Sprite> (*)(int, int);
-rt::Registry::DisplayFactory pictureClass(Painter paint, int w, int h) {
+[[maybe_unused]] rt::Registry::DisplayFactory pictureClass(Painter paint, int w, int h) {
   auto cache = std::make_shared<std::shared_ptr<rt::PixelBuffer>>();
   return [paint, w, h, cache]() -> std::shared_ptr<rt::DisplayObject> {
     if (!*cache) {
