@@ -483,11 +483,16 @@ EM_JS(void, morvanis_put_canvas, (const void* pixels, int width, int height, int
     road = Module['morvanisCanvas'] = {
       context: road && road.context || canvas.getContext('2d', { alpha: false }),
       memory: HEAPU8.buffer, pixels: pixels, width: width, height: height,
-      canvasWidth: canvas.width, canvasHeight: canvas.height,
+      canvasWidth: canvas.width, canvasHeight: canvas.height, warned: road && road.warned,
       image: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height)
     };
   }
-  if (road.context) road.context.putImageData(road.image, 0, 0, x, y, w, h);
+  if (road.context) {
+    road.context.putImageData(road.image, 0, 0, x, y, w, h);
+  } else if (!road.warned) {
+    road.warned = true;
+    console.error('Morvanis cannot draw: the canvas gives no 2D context');
+  }
 });
 
 // The canvas's 2D context takes a frame's changed rectangles in a fraction of
