@@ -24,9 +24,7 @@ struct DragSetup {
   puzzletest::PartSwing swing;
 
   bool start() {
-    run.stepTo(144);
-    run.click(667, 375);
-    run.step(3);
+    puzzletest::toStartMenu(run, 1334, 750);
     player = std::make_unique<puzzletest::Player>(run);
     player->load(puzzletest::largestLevelPosition());
     return swing.press(*player);

@@ -375,8 +375,7 @@ void MorvaneMenu::showStartMenu() {
 
 void MorvaneMenu::showGameplay() {
   const int32_t n = ZMGame.getLevelNum();
-  if (n >= 1 && n <= static_cast<int32_t>(assets->finishedLevelTexts.size()) &&
-      n <= static_cast<int32_t>(assets->currentLevelTexts.size()))
+  if (n >= 1 && n <= static_cast<int32_t>(assets->currentLevelTexts.size()))
     currentLevelText->setSource(assets->currentLevelTexts[static_cast<size_t>(n - 1)]);
   animateOutAllMenu();
   safeRemove(overlay);

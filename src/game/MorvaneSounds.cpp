@@ -44,8 +44,9 @@ void MorvaneSounds::startTrack() {
   musicPlayer()->playTrack(kTrack, true);
 }
 
-void MorvaneSounds::turnOnMusic() {
-  if (!created || musicPaused) return;
+// On Android the track starts here if it has not yet: a loss of focus
+// before the music was set up kept the first turnOnMusic from starting it.
+void MorvaneSounds::musicUp() {
   if constexpr (CONFIG::android) {
     startTrack();
     musicPlayer()->setTempVolume(musicVolume);
@@ -54,37 +55,32 @@ void MorvaneSounds::turnOnMusic() {
   }
 }
 
-void MorvaneSounds::turnOffMusic() {
-  if (!created || musicPaused) return;
+void MorvaneSounds::musicDown() {
   if constexpr (CONFIG::android)
     musicPlayer()->setTempVolume(0);
   else
     musicPlayer()->stop(kTrack);
 }
 
+void MorvaneSounds::turnOnMusic() {
+  if (!created || musicPaused) return;
+  musicUp();
+}
+
+void MorvaneSounds::turnOffMusic() {
+  if (!created || musicPaused) return;
+  musicDown();
+}
+
 void MorvaneSounds::pauseMusic() {
   if (!created) return;
-  if (!musicPaused && musicON) {
-    if constexpr (CONFIG::android)
-      musicPlayer()->setTempVolume(0);
-    else
-      musicPlayer()->stop(kTrack);
-  }
+  if (!musicPaused && musicON) musicDown();
   musicPaused = true;
 }
 
 void MorvaneSounds::unpauseMusic() {
   if (!created) return;
-  if (musicPaused && musicON) {
-    if constexpr (CONFIG::android) {
-      // A loss of focus before the music was set up kept the first
-      // turnOnMusic from starting the track: start it now.
-      startTrack();
-      musicPlayer()->setTempVolume(musicVolume);
-    } else {
-      musicPlayer()->playTrack(kTrack, true);
-    }
-  }
+  if (musicPaused && musicON) musicUp();
   musicPaused = false;
 }
 

@@ -53,6 +53,10 @@ class MorvaneSounds {
 
  private:
   static void startTrack();
+  // The music heard or silenced by each edition's rule: the Android edition
+  // keeps its one track running and only changes its volume.
+  static void musicUp();
+  static void musicDown();
 
   static double musicVolume;
 };

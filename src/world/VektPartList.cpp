@@ -513,8 +513,7 @@ void VektPartList::setGraphics() {
     } else {
       graphic->assignStatic();
     }
-    const auto top = graphic->getTopWoldObjectOwner();
-    const int32_t layerNum = top ? top->getLayer() : graphic->getLayer();
+    const int32_t layerNum = graphic->drawLayer();
     auto layer = layers.find(layerNum);
     if (layer == layers.end()) {
       rt::trace("Warning: " + graphic->toString() + " names layer " + std::to_string(layerNum) +

@@ -16,7 +16,6 @@ void VektPartWorldObject::setAnimationEndUpdate() {
     const auto player = graphic->getBitmapAnimationObject();
     if (!player || player->getTotalFrames() <= 1) continue;
     dieOnAnimationEnd = true;
-    NPG = graphic;
     BA = player;
     graphic->setSpaceMode(true);
     return;
@@ -77,7 +76,6 @@ bool VektPartWorldObject::update() {
 void VektPartWorldObject::destroy() {
   alive = false;
   BA.reset();
-  NPG.reset();
   NPB.reset();
   if (dictionary) dictionary->forEachList([](auto& list) { list.clear(); });
   dictionary.reset();

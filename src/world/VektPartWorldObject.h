@@ -47,7 +47,6 @@ class VektPartWorldObject {
   int32_t deathDelay = 0;
   VektPartBatchPtr dictionary;
   std::shared_ptr<BitmapAnimation> BA;
-  std::shared_ptr<VektPartGraphic> NPG;
   std::shared_ptr<VektPartBody> NPB;
   bool alive = true;
 };

@@ -11,8 +11,6 @@
 // sanitizers a shorter game: levels 1 to 5, then level 60.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>

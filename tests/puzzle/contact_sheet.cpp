@@ -28,9 +28,7 @@ int main(int argc, char** argv) {
   auto sheet = rt::PixelBuffer::create(kLevelsPerRow * (2 * cellW + 3 * kGap), rows * (cellH + kGap) + kGap, false,
                                        0xFF101820u);
   Scenario run(ScenarioOptions{.width = kWidth, .height = kHeight});
-  run.stepTo(144);
-  run.click(kWidth / 2, kHeight / 2);
-  run.step(3);
+  puzzletest::toStartMenu(run, kWidth, kHeight);
   if (!run.game() || !run.game()->isInitialized()) return 1;
   puzzletest::Player player(run);
   auto place = [&](int position, int which) {

@@ -21,9 +21,7 @@ TEST_P(PuzzleGolden, StartMidSolveAndFinished) {
   const Size size = GetParam();
   const std::string prefix = "puzzle/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "_";
   Scenario run(ScenarioOptions{.width = size.width, .height = size.height});
-  run.stepTo(144);
-  run.click(size.width / 2, size.height / 2);
-  run.step(3);
+  puzzletest::toStartMenu(run, size.width, size.height);
   ASSERT_TRUE(run.game() && run.game()->isInitialized());
   Player player(run);
   player.load(10);

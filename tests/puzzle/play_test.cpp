@@ -21,9 +21,7 @@ using puzzletest::Player;
 // Starts the web edition and runs it to the start menu.
 std::unique_ptr<Scenario> startProgram(int width = 640, int height = 480) {
   auto run = std::make_unique<Scenario>(ScenarioOptions{.width = width, .height = height});
-  run->stepTo(144);
-  run->click(width / 2, height / 2);
-  run->step(3);
+  puzzletest::toStartMenu(*run, width, height);
   return run;
 }
 

@@ -25,6 +25,7 @@
 #include "levelkit/validate.h"
 #include "physics/body.h"
 #include "runtime/pixel_buffer.h"
+#include "support/golden.h"
 #include "world/PhysicsWorld.h"
 #include "world/VektPartBody.h"
 
@@ -47,13 +48,17 @@ inline levelkit::DecodedLevel decodedLevel(int slot) {
                                items.at("WorldObject0Parts"), problems);
 }
 
+// Runs the web edition of a fresh program past its play button (shown in
+// the 144th frame) to the start menu.
+inline void toStartMenu(Scenario& run, int width, int height) {
+  run.stepTo(144);
+  run.click(width / 2, height / 2);
+  run.step(3);
+}
+
 // The stage as the backend shows it.
 inline std::shared_ptr<rt::PixelBuffer> grabFrame(const Scenario& s) {
-  const rt::FrameView view = s.client->framebuffer();
-  auto out = rt::PixelBuffer::create(view.width, view.height, false, 0xFF000000u);
-  for (int y = 0; y < view.height; ++y)
-    std::copy_n(view.pixels + size_t(y) * size_t(view.stride), view.width, out->row(y));
-  return out;
+  return std::make_shared<rt::PixelBuffer>(testsupport::copyFrame(s.client->framebuffer()));
 }
 
 struct StepReport {

@@ -10,14 +10,7 @@
 
 namespace {
 
-rt::PixelBuffer capture(const Scenario& s) {
-  const rt::FrameView view = s.backend->lastFrame();
-  rt::PixelBuffer picture(view.width, view.height, false);
-  for (int y = 0; y < view.height; ++y)
-    std::copy(view.pixels + static_cast<size_t>(y) * view.stride,
-              view.pixels + static_cast<size_t>(y) * view.stride + view.width, picture.row(y));
-  return picture;
-}
+rt::PixelBuffer capture(const Scenario& s) { return testsupport::copyFrame(s.backend->lastFrame()); }
 
 class ScreensGolden : public ::testing::TestWithParam<std::pair<int, int>> {};
 

@@ -143,7 +143,7 @@ TEST(PoolStorage, AFailedFlushDoesNotCountAsASave) {
   MemoryStorage storage;
   NestedDataPool pool;
   pool.loadSharedObjectJSON("MorvanisSave", false);
-  storage.store->failSaves = true;
+  storage.store->failWrites = true;
   EXPECT_THROW(pool.saveSharedObjectJSON(), rt::Error);
   EXPECT_EQ(pool.getSaveID(), -1);
 }

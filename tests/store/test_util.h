@@ -24,33 +24,13 @@ inline std::string errorOf(const std::function<void()>& f) {
 
 #include "codec/stored_record.h"
 #include "runtime/storage.h"
+#include "support/memory_record_store.h"
 
 // Local storage kept in memory for the length of a test; records opened
 // before are forgotten so each test starts from an empty storage.
 class MemoryStorage {
  public:
-  struct Store : rt::RecordStore {
-    std::map<std::pair<std::string, std::string>, std::vector<uint8_t>> records;
-    bool failSaves = false;
-    std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
-      auto it = records.find({scope, name});
-      if (it == records.end()) return std::nullopt;
-      return it->second;
-    }
-    void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) override {
-      if (failSaves) throw rt::Error("disk full");
-      records[{scope, name}] = bytes;
-    }
-    void erase(const std::string& scope, const std::string& name) override { records.erase({scope, name}); }
-    // Keeps the damaged bytes under name + ".damaged", newest only.
-    bool quarantine(const std::string& scope, const std::string& name) override {
-      auto it = records.find({scope, name});
-      if (it == records.end()) return false;
-      records[{scope, name + ".damaged"}] = it->second;
-      records.erase(it);
-      return true;
-    }
-  };
+  using Store = MemoryStore;
 
   MemoryStorage() : store(std::make_shared<Store>()) {
     codec::StoredRecord::closeAll();

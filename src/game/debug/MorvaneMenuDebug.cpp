@@ -13,6 +13,7 @@
 #include "game/debug/DynamicMenu.h"
 #include "game/puzzle/MorvaneBackPart.h"
 #include "game/puzzle/MorvaneWorld.h"
+#include "game/puzzle/PuzzleDefaults.h"
 #include "graphics/BitmapAnimation.h"
 #include "graphics/BitmapDataSource.h"
 #include "graphics/BitmapSaveToFile.h"
@@ -28,9 +29,6 @@ constexpr int kScreenshotWidth = 2048;
 constexpr int kScreenshotHeight = 1536;
 constexpr int kLayerMargin = 10;
 constexpr double kDpi = 72;
-// The physics world's layers that hold the part pictures and the hinge pictures.
-constexpr int32_t kPartsLayer = 3;
-constexpr int32_t kHingesLayer = 2;
 
 codec::Value globalAccess(std::string_view property, const std::optional<codec::Value>& value) {
   if (value) return codec::Value(Global::varAccess(property, *value));
@@ -148,8 +146,8 @@ void MorvaneMenu::savePartsAsPNG(bool includeBack, bool includeParts, bool inclu
     }
     std::vector<std::shared_ptr<rt::DisplayObject>> layers;
     if (includeBack && part->getBack()) layers.push_back(part->getBack()->getBitmap());
-    if (includeParts) layers.push_back(PC->getLayerSprite(kPartsLayer));
-    if (includeConnections) layers.push_back(PC->getLayerSprite(kHingesLayer));
+    if (includeParts) layers.push_back(PC->getLayerSprite(puzzle::kPartLayer));
+    if (includeConnections) layers.push_back(PC->getLayerSprite(puzzle::kHingeLayer));
     // The finished picture comes back as it was: hidden unless it showed.
     std::shared_ptr<rt::DisplayObject> front;
     bool frontShown = false;

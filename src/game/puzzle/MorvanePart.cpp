@@ -217,12 +217,6 @@ void MorvanePart::onMouseUp() {
   if (branch && mdefault) spreadAbove(*branch->getBottomBranch(), mdefault);
 }
 
-void MorvanePart::forceRelease() {
-  if (!dragON) return;
-  showFrame(overON ? puzzle::kFrameMouseOver : normalFrame);
-  dragON = false;
-}
-
 void MorvanePart::destroy() {
   removeEventListeners();
   if (mouseEventSprite) mouseEventSprite->removeFromParent();

@@ -55,8 +55,6 @@ class MorvanePart {
   void removeEventListeners();
   void onMouseDown();
   void onMouseUp();
-  // Lets go without a release event (the game resumed after a pause).
-  void forceRelease();
   bool isDragged() const { return dragON; }
   const std::shared_ptr<VektPartBody>& getBody() const { return body; }
   void destroy();

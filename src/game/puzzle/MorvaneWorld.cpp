@@ -15,7 +15,6 @@
 #include "game/puzzle/MorvaneConnection.h"
 #include "game/puzzle/MorvanePart.h"
 #include "game/puzzle/PuzzleDefaults.h"
-#include "game/puzzle/WorldAccess.h"
 #include "physics/body.h"
 #include "physics/joint.h"
 #include "physics/material.h"
@@ -69,7 +68,7 @@ void scaleFilter(rt::Filter& filter, double factor) {
 const std::vector<rt::Point>* firstOutline(VektPartBody& body) {
   auto& records = body.getPartList();
   if (records.empty()) return nullptr;
-  const auto& points = puzzle::deref(records.front()).partPoints;
+  const auto& points = records.front().partPoints;
   return points && !points->empty() ? points.get() : nullptr;
 }
 
@@ -248,8 +247,8 @@ void MorvaneWorld::createLevelGraphics(int32_t levelIndex, double scale) {
     rt::trace("warning: the template body of level " + std::to_string(levelIndex) + " has no outline at MorvaneWorld");
     return;
   }
-  if (offX > 0 && X < 320) offX = -offX;
-  if (offY > 0 && Y < 240) offY = -offY;
+  if (offX > 0 && X < puzzle::kDesignCentreX) offX = -offX;
+  if (offY > 0 && Y < puzzle::kDesignCentreY) offY = -offY;
   const double cx = puzzle::kDesignCentreX + offX, cy = puzzle::kDesignCentreY + offY;
   const int margin = rt::toInt32(puzzle::kSilhouetteMargin * s);
   ZMBackPart = std::make_unique<MorvaneBackPart>(PC->getLayerSprite(puzzle::kRevealLayer),
@@ -275,10 +274,8 @@ void MorvaneWorld::adjustLevelPhysicsAfterGraphics() {
     Shape->destroy();
     Shape.reset();
   }
-  const int32_t slot = ZMGame.getLevelIndex();
-  if (slot < 0 || slot >= getStartPoseCount()) return;
-  const auto pool = getStartPoses(slot);
-  if (!pool || !hasStartPoses(*pool)) return;
+  if (!slotHasStartPoses()) return;
+  const auto pool = getStartPoses(ZMGame.getLevelIndex());
   for (const auto& body : Bodies) {
     const auto pose = findStartPose(*pool, body->getBody()->getUniqueID());
     if (!pose) continue;

@@ -2,10 +2,27 @@
 // paths split at dots.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "codec/value.h"
+
 namespace vektparts {
+
+// The ids a part's save data connects it to ("cuid"), an absent one as empty.
+inline std::vector<std::string> connectedIDs(const codec::Value& saveData) {
+  std::vector<std::string> ids;
+  const codec::Value list = saveData.get("cuid");
+  if (list.isList())
+    for (size_t i = 0; i < list.size(); ++i) ids.push_back(list.get(i).isAbsent() ? "" : list.get(i).toText());
+  return ids;
+}
+
+// The id at index, empty past either end.
+inline std::string idAt(const std::vector<std::string>& ids, int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < ids.size() ? ids[static_cast<size_t>(index)] : "";
+}
 
 // Every piece between separators, empty ones included.
 inline std::vector<std::string> split(const std::string& text, char separator) {

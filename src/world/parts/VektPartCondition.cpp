@@ -49,15 +49,14 @@ void VektPartCondition::createNew(const codec::Value& saveData_, const VektPoint
 
 void VektPartCondition::loadSaveData(const codec::Value& saveData_) {
   VektPart::loadSaveData(saveData_);
-  const codec::Value ids = saveData.get("cuid");
-  if (ids.isList())
-    for (size_t i = 0; i < ids.size(); ++i) cuid.push_back(ids.get(i).isAbsent() ? "" : ids.get(i).toText());
+  const std::vector<std::string> ids = vektparts::connectedIDs(saveData);
+  cuid.insert(cuid.end(), ids.begin(), ids.end());
 }
 
 int32_t VektPartCondition::getConnectedIDCount() const { return static_cast<int32_t>(cuid.size()); }
 
 std::string VektPartCondition::getConnectedID(int32_t index) const {
-  return index >= 0 && static_cast<size_t>(index) < cuid.size() ? cuid[static_cast<size_t>(index)] : "";
+  return vektparts::idAt(cuid, index);
 }
 
 void VektPartCondition::assignPart(int32_t /*index*/, const VektPartPtr& part) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "app/AF.h"
 #include "physics/body.h"
@@ -11,6 +12,7 @@
 #include "world/VektPartBody.h"
 #include "world/VektPartList.h"
 #include "world/defaults.h"
+#include "world/parts/PartText.h"
 #include "world/parts/VektPartCondition.h"
 
 namespace {
@@ -25,11 +27,8 @@ VektPartEmitter::~VektPartEmitter() = default;
 
 void VektPartEmitter::loadSaveData(const codec::Value& data) {
   VektPart::loadSaveData(data);
-  const codec::Value ids = data.get("cuid");
-  if (ids.isList() && !ids.empty()) {
-    cuid.clear();
-    for (const codec::Value& id : ids.asList()) cuid.push_back(id.isAbsent() ? "" : id.toText());
-  }
+  // A record without ids keeps the ones it had.
+  if (std::vector<std::string> ids = vektparts::connectedIDs(data); !ids.empty()) cuid = std::move(ids);
   worldPartSubtype = data.textOr("subtype", "");
   emitSpeed = data.numberOr("ratePerFrame", 0);
   emitRegular = data.boolOr("regularRate", false);
@@ -55,7 +54,7 @@ void VektPartEmitter::loadSaveData(const codec::Value& data) {
 void VektPartEmitter::createNew(const codec::Value& data, const VektPointList& /*points*/) { loadSaveData(data); }
 
 std::string VektPartEmitter::getConnectedID(int32_t index) const {
-  return index >= 0 && static_cast<size_t>(index) < cuid.size() ? cuid[static_cast<size_t>(index)] : "";
+  return vektparts::idAt(cuid, index);
 }
 
 void VektPartEmitter::assignPart(int32_t index, const VektPartPtr& part) {

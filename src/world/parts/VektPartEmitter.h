@@ -73,7 +73,6 @@ class VektPartEmitter : public VektPart {
   // Read once from the save data: the spawn step runs every frame.
   std::string removeMode;
   double timeOutValue = 0;
-  bool hasTimeOutValue = false;
   int32_t emitToLayerNum = 1;
   bool rotational = false;
   double particleRotation = 0;

@@ -26,8 +26,7 @@ void VektPartGraphic::loadSaveData(const codec::Value& data) {
   const codec::Value cuid = data.get("cuid");
   connectedID1 = cuid.isList() && !cuid.empty() && !cuid.get(0).isAbsent() ? cuid.get(0).toText() : "";
   playOnceOnRemove = data.textOr("behaviour", "") == "playOnceOnRemove";
-  if (data.has("stopAnimation") && !data.get("stopAnimation").isAbsent())
-    stopAnimation = data.get("stopAnimation").toBoolean();
+  stopAnimation = data.boolOr("stopAnimation", stopAnimation);
   gX = data.numberOr("gX", 0);
   gY = data.numberOr("gY", 0);
   grot = data.numberOr("grot", 0);

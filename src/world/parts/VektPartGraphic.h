@@ -81,6 +81,10 @@ class VektPartGraphic : public VektPart {
   int getKeptFrame() const { return currentFrame; }
   double getDrawDistance() const { return drawDistance; }
 
+  // The layer its picture is drawn on: an instance's graphics go on its
+  // outermost instance's layer (whose corners also cull it).
+  int32_t drawLayer() const;
+
  private:
   bool hasBitmap() const { return BA && BA->getBitmap(); }
   void makeBitmap();
@@ -88,8 +92,6 @@ class VektPartGraphic : public VektPart {
   void placeStaticHolder();
   void positionAttached();
   bool bodyInSpace() const;
-  // The layer whose corners cull: the one the holder is drawn on.
-  int32_t drawLayer() const;
   bool inView(const Corners& corners, double x, double y) const;
   void updatePlayOnce(const Corners& corners, bool drawOutside);
 

@@ -37,9 +37,11 @@ const char* const kNumericSettings[] = {"impulseValueX",          "impulseValueY
                                         "angularImpulseValueMin", "angularImpulseValueMax", "angularVelocityMax"};
 }
 
-void VektPartKey::finishAssign() {
+void VektPartKey::finishAssign() { overrideKeyProperties(saveData); }
+
+void VektPartKey::overrideKeyProperties(const codec::Value& from) {
   for (const char* name : kNumericSettings) {
-    const codec::Value v = saveData.get(name);
+    const codec::Value v = from.get(name);
     if (!v.isAbsent()) overrideKeyPropertyValue(name, v);
   }
 }

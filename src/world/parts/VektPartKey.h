@@ -33,6 +33,8 @@ class VektPartKey : public VektPart {
   // One of the six numeric settings by its name, after finishAssign; any
   // other name is traced and changes nothing.
   void overrideKeyPropertyValue(const std::string& name, const codec::Value& value);
+  // Each of the six numeric settings that the record holds.
+  void overrideKeyProperties(const codec::Value& from);
   // Not called while the physics is frozen.
   void update();
   // A key-down or key-up event of the stage; null releases every key.

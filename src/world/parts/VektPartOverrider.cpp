@@ -27,16 +27,15 @@ void VektPartOverrider::createNew(const codec::Value& saveData_, const VektPoint
 
 void VektPartOverrider::loadSaveData(const codec::Value& saveData_) {
   VektPart::loadSaveData(saveData_);
-  const codec::Value ids = saveData.get("cuid");
-  if (ids.isList())
-    for (size_t i = 0; i < ids.size(); ++i) cuid.push_back(ids.get(i).isAbsent() ? "" : ids.get(i).toText());
+  const std::vector<std::string> ids = vektparts::connectedIDs(saveData);
+  cuid.insert(cuid.end(), ids.begin(), ids.end());
   if (const codec::Value p = saveData.get("priority"); !p.isAbsent()) priority = p.toNumber();
 }
 
 int32_t VektPartOverrider::getConnectedIDCount() const { return static_cast<int32_t>(cuid.size()); }
 
 std::string VektPartOverrider::getConnectedID(int32_t index) const {
-  return index >= 0 && static_cast<size_t>(index) < cuid.size() ? cuid[static_cast<size_t>(index)] : "";
+  return vektparts::idAt(cuid, index);
 }
 
 void VektPartOverrider::assignPart(int32_t index, const VektPartPtr& part, VektMaterialList& materials,
@@ -53,16 +52,12 @@ void VektPartOverrider::assignPart(int32_t index, const VektPartPtr& part, VektM
 }
 
 namespace {
-bool present(const codec::Value& data, const char* key) { return !data.get(key).isAbsent(); }
-
 void applyMaterial(VektPartBody& body, const codec::Value& name, VektMaterialList& materials) {
   if (name.isAbsent() || name.toText() == "none") return;
   if (auto material = materials.getVektMaterialByName(name.toText())) body.overrideMaterial(material);
 }
 
 constexpr const char* kJointKeys[] = {"frequency", "damping", "maxForce", "maxError"};
-constexpr const char* kKeyKeys[] = {"impulseValueX",          "impulseValueY",          "velocityMax",
-                                    "angularImpulseValueMin", "angularImpulseValueMax", "angularVelocityMax"};
 }  // namespace
 
 void VektPartOverrider::apply(int32_t index, const VektPartPtr& part, VektMaterialList& materials,
@@ -99,9 +94,7 @@ void VektPartOverrider::apply(int32_t index, const VektPartPtr& part, VektMateri
   } else if (kind == typeid(VektPartKey)) {
     if (subtype != "KeySettings") return;
     auto& key = static_cast<VektPartKey&>(*part);
-    if (auto entry = getVersionEntry(externalInfo))
-      for (const char* name : kKeyKeys)
-        if (present(*entry, name)) key.overrideKeyPropertyValue(name, entry->get(name));
+    if (auto entry = getVersionEntry(externalInfo)) key.overrideKeyProperties(*entry);
   } else if (kind == typeid(VektPartGraphic)) {
     if (subtype != "CombineGraphics") return;
     auto graphic = std::static_pointer_cast<VektPartGraphic>(part);
