@@ -159,8 +159,8 @@ bool SpanSampler::span(int y, int& x0, int& x1) const {
   return x1 > x0;
 }
 
-void SpanSampler::sample(int y, int x0, int x1, uint32_t* out) const {
-  int count = x1 - x0;
+void SpanSampler::sample(int y, int x0, int from, int x1, uint32_t* out) const {
+  int count = x1 - from;
   if (count <= 0) return;
   double cx = x0 + 0.5, cy = y + 0.5;
   double u = m_.a * cx + m_.c * cy + m_.tx;
@@ -173,16 +173,16 @@ void SpanSampler::sample(int y, int x0, int x1, uint32_t* out) const {
     v -= std::floor(v / h) * h;
   }
   if (smooth_)
-    sampleSmooth(u, v, count, out);
+    sampleSmooth(u, v, from - x0, count, out);
   else
-    sampleNearest(u, v, count, out);
+    sampleNearest(u, v, from - x0, count, out);
   ct_.apply(out, count);
 }
 
-void SpanSampler::sampleNearest(double u, double v, int count, uint32_t* out) const {
+void SpanSampler::sampleNearest(double u, double v, int skip, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
-  int64_t U = toFixed(u, kMaxStart), V = toFixed(v, kMaxStart);
   int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
+  int64_t U = toFixed(u, kMaxStart) + skip * dU, V = toFixed(v, kMaxStart) + skip * dV;
   const uint32_t* base = src_.pixels();
   const int stride = src_.stride();
   for (int i = 0; i < count; ++i, U += dU, V += dV) {
@@ -321,11 +321,11 @@ void drawSmoothRow(const PixelBuffer& src, int64_t U, int64_t V, int64_t dU, int
 
 }  // namespace
 
-void SpanSampler::sampleSmooth(double u, double v, int count, uint32_t* out) const {
+void SpanSampler::sampleSmooth(double u, double v, int skip, int count, uint32_t* out) const {
   const int64_t w = src_.width(), h = src_.height();
-  // Texel centres sit at i + 0.5.
-  int64_t U = toFixed(u - 0.5, kMaxStart), V = toFixed(v - 0.5, kMaxStart);
   int64_t dU = stepToFixed(m_.a), dV = stepToFixed(m_.b);
+  // Texel centres sit at i + 0.5.
+  int64_t U = toFixed(u - 0.5, kMaxStart) + skip * dU, V = toFixed(v - 0.5, kMaxStart) + skip * dV;
   const uint32_t* base = src_.pixels();
   const int64_t stride = src_.stride();
   switch (edge_) {
@@ -446,12 +446,11 @@ void drawBitmap(PixelBuffer& target, const PixelRect& area, const PixelBuffer& s
     }
     return;
   }
-  line.resize(size_t(target.width()));
   for (int y = rowStart; y < rowEnd; ++y) {
     int x0 = 0, x1 = 0, from = 0, to = 0;
     if (!clippedSpan(sampler, target, area, y, x0, x1, from, to)) continue;
-    sampler.sample(y, x0, to, line.data());
-    blendRow(target.row(y) + from, line.data() + (from - x0), to - from);
+    sampler.sample(y, x0, from, to, line.data());
+    blendRow(target.row(y) + from, line.data(), to - from);
   }
 }
 

@@ -127,12 +127,12 @@ class SpanPainter {
       }
       return;
     }
-    int n = to - x0;
+    int n = to - from;
     if (line_.size() < size_t(n)) line_.resize(size_t(n));
-    sampler_->sample(y, x0, to, line_.data());
+    sampler_->sample(y, x0, from, to, line_.data());
     for (int x = from; x < to; ++x) {
       uint32_t c = cov[x - x0];
-      uint32_t s = c == 255 ? line_[size_t(x - x0)] : px::scaleVec(line_[size_t(x - x0)], c);
+      uint32_t s = c == 255 ? line_[size_t(x - from)] : px::scaleVec(line_[size_t(x - from)], c);
       out[x] = px::overVec(s, out[x]);
     }
   }
