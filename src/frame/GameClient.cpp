@@ -61,8 +61,9 @@ void GameClient::start(rt::Host& host) {
 
   rt::Stage& s = *stage();
   s.setColor(art::kStageColour);
-  // The start-up screens run at the game's rate from the first frame.
-  s.setFrameRate(Global::fps);
+  // The Android splash and logo run at the game's rate from the first
+  // frame; the web loading screen at its own, until the game sets its own.
+  s.setFrameRate(CONFIG::preloader ? Preloader::kFrameRate : Global::fps);
   if constexpr (CONFIG::preloader) {
     preloader_ = Preloader::create(documentLoad, &s);
   } else {

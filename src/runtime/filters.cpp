@@ -1,6 +1,7 @@
 #include "runtime/filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -237,7 +238,21 @@ void bevel(const BevelFilter& f, Work& s) {
 
 void colorMatrix(const ColorMatrixFilter& f, Work& s) {
   if (f.matrix == kIdentityColorMatrix) return;
-  for (uint32_t& p : s.px) p = premultiply(applyColorMatrix(f.matrix, unpremultiply(p)));
+  // Art is mostly flat fills and clear space, so few pixel values repeat
+  // many times: each value's result is worked out once and looked up after.
+  constexpr int kSlotBits = 10;
+  std::array<uint32_t, size_t(1) << kSlotBits> in, out;
+  const auto result = [&](uint32_t p) { return premultiply(applyColorMatrix(f.matrix, unpremultiply(p))); };
+  in.fill(0);
+  out.fill(result(0));
+  for (uint32_t& p : s.px) {
+    const size_t slot = (p * 2654435761u) >> (32 - kSlotBits);
+    if (in[slot] != p) {
+      in[slot] = p;
+      out[slot] = result(p);
+    }
+    p = out[slot];
+  }
 }
 
 void run(const Filter& filter, Work& s) {

@@ -70,18 +70,94 @@ std::shared_ptr<Sound> Sound::fromWav(const uint8_t* bytes, size_t size) {
   throw Error("sound: WAVE file has no data");
 }
 
+namespace {
+
+// Longer than any sound of the game by far: a stream that claims more is
+// taken to be damaged and is decoded for what it really holds.
+constexpr double kLongestStreamedSeconds = 600;
+// Decoding runs this far past what the mixer asked for, so it runs in a
+// few long steps rather than one per output block.
+constexpr size_t kDecodeAheadFrames = 8192;
+
+struct VorbisCloser {
+  void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+};
+using VorbisHandle = std::unique_ptr<stb_vorbis, VorbisCloser>;
+
+}  // namespace
+
+struct Sound::Decoder {
+  std::vector<uint8_t> bytes;  // the stream, which the decoder reads in place
+  VorbisHandle vorbis;
+};
+
+Sound::Sound(std::vector<int16_t> samples, int channels, int rate)
+    : samples_(std::move(samples)),
+      frames_(samples_.size() / static_cast<size_t>(std::max(channels, 1))),
+      channels_(channels),
+      rate_(rate),
+      decoded_(frames_) {}
+
+Sound::Sound(std::unique_ptr<Decoder> decoder, size_t frames, int channels, int rate)
+    : samples_(frames * static_cast<size_t>(channels)),
+      frames_(frames),
+      channels_(channels),
+      rate_(rate),
+      decoded_(0),
+      decoder_(std::move(decoder)) {}
+
+Sound::~Sound() = default;
+
+size_t Sound::decodeTo(size_t frame) const {
+  size_t done = decoded_.load(std::memory_order_acquire);
+  if (done >= std::min(frame, frames_)) return done;
+  std::lock_guard<std::mutex> g(decodeLock_);
+  done = decoded_.load(std::memory_order_relaxed);
+  const size_t goal = std::min(frames_, std::max(frame, done + kDecodeAheadFrames));
+  while (decoder_ && done < goal) {
+    const int most = static_cast<int>(std::min<size_t>((goal - done) * static_cast<size_t>(channels_), 1 << 20));
+    const int got = stb_vorbis_get_samples_short_interleaved(decoder_->vorbis.get(), channels_,
+                                                             samples_.data() + done * static_cast<size_t>(channels_),
+                                                             most);
+    // A stream that ends early keeps the silence its places were made with.
+    done = got > 0 ? std::min(frames_, done + static_cast<size_t>(got)) : frames_;
+    decoded_.store(done, std::memory_order_release);
+  }
+  if (done >= frames_) decoder_.reset();
+  return done;
+}
+
+const std::vector<int16_t>& Sound::samples() const {
+  decodeTo(frames_);
+  return samples_;
+}
+
 std::shared_ptr<Sound> Sound::fromOggVorbis(const uint8_t* bytes, size_t size) {
   if (size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
     throw Error("sound: not an Ogg Vorbis stream");
-  int channels = 0, rate = 0;
-  short* decoded = nullptr;
-  const int frames = stb_vorbis_decode_memory(bytes, static_cast<int>(size), &channels, &rate, &decoded);
-  if (frames < 0 || !decoded) {
-    std::free(decoded);
-    throw Error("sound: not an Ogg Vorbis stream");
+  auto decoder = std::make_unique<Decoder>();
+  decoder->bytes.assign(bytes, bytes + size);
+  int error = 0;
+  decoder->vorbis.reset(stb_vorbis_open_memory(decoder->bytes.data(), static_cast<int>(size), &error, nullptr));
+  if (!decoder->vorbis) throw Error("sound: not an Ogg Vorbis stream");
+  const stb_vorbis_info info = stb_vorbis_get_info(decoder->vorbis.get());
+  const int channels = info.channels;
+  const int rate = static_cast<int>(std::min<unsigned>(info.sample_rate, 1u << 30));
+  if (channels != 1 && channels != 2) throw Error("sound: only mono and stereo sounds are supported");
+  if (rate <= 0 || rate > 384000) throw Error("sound: bad sample rate");
+  const unsigned length = stb_vorbis_stream_length_in_samples(decoder->vorbis.get());
+  if (length > 0 && length != 0xffffffffu && length <= kLongestStreamedSeconds * rate) {
+    return std::shared_ptr<Sound>(new Sound(std::move(decoder), length, channels, rate));
   }
-  std::vector<int16_t> samples(decoded, decoded + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-  std::free(decoded);
+  // No usable length: decode it all now, for what it holds.
+  std::vector<int16_t> samples;
+  std::vector<short> block(static_cast<size_t>(channels) * 4096);
+  for (;;) {
+    const int got = stb_vorbis_get_samples_short_interleaved(decoder->vorbis.get(), channels, block.data(),
+                                                             static_cast<int>(block.size()));
+    if (got <= 0) break;
+    samples.insert(samples.end(), block.begin(), block.begin() + got * channels);
+  }
   return fromPcm16(std::move(samples), channels, rate);
 }
 
@@ -206,8 +282,9 @@ void Mixer::mix(float* out, int frames, int sampleRate) {
   for (size_t vi = 0; vi < voices_.size();) {
     Voice& v = *voices_[vi];
     const Sound& s = *v.sound;
-    const int16_t* data = s.samples().data();
+    const int16_t* data = s.data();
     const size_t n = s.frames();
+    size_t ready = s.decodedFrames();
     const double end = static_cast<double>(n);
     const double step = static_cast<double>(s.sampleRate()) / sampleRate;
     float gl, gr;
@@ -230,6 +307,7 @@ void Mixer::mix(float* out, int frames, int sampleRate) {
       size_t k = static_cast<size_t>(v.position);
       float frac = static_cast<float>(v.position - static_cast<double>(k));
       size_t k1 = k + 1 < n ? k + 1 : k;
+      if (k1 >= ready) ready = s.decodeTo(k1 + 1);
       float l, r;
       if (s.channels() == 1) {
         l = r = (data[k] + (data[k1] - data[k]) * frac) * kScale;

@@ -9,6 +9,7 @@
 // the frame loop (dispatchEvents, which runFrameTasks calls).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,11 @@
 
 namespace rt {
 
-// Immutable sample data: 16-bit PCM, mono or stereo (interleaved), at its
-// own sample rate; the mixer resamples it to the output rate as it plays.
+// Sample data: 16-bit PCM, mono or stereo (interleaved), at its own sample
+// rate; the mixer resamples it to the output rate as it plays. An Ogg
+// Vorbis sound knows its length at once but decodes as playback first
+// reaches each part (a long music loop would otherwise hold up the start);
+// decoded samples never change.
 class Sound {
  public:
   // Throws rt::Error for a channel count other than 1 or 2 or a rate <= 0.
@@ -32,23 +36,40 @@ class Sound {
   // A RIFF/WAVE file holding 16-bit PCM, mono or stereo. Throws rt::Error
   // ("sound: ...") for anything else.
   static std::shared_ptr<Sound> fromWav(const uint8_t* bytes, size_t size);
-  // An Ogg Vorbis stream, decoded whole. Throws rt::Error ("sound: ...")
-  // for anything that does not decode.
+  // An Ogg Vorbis stream (the bytes are copied). Throws rt::Error ("sound:
+  // ...") for anything that does not open as one.
   static std::shared_ptr<Sound> fromOggVorbis(const uint8_t* bytes, size_t size);
 
   int channels() const { return channels_; }
   int sampleRate() const { return rate_; }
-  size_t frames() const { return samples_.size() / static_cast<size_t>(channels_); }
+  size_t frames() const { return frames_; }
   double lengthMs() const { return static_cast<double>(frames()) * 1000.0 / rate_; }
-  const std::vector<int16_t>& samples() const { return samples_; }
+  // All the samples, decoding whatever is left first.
+  const std::vector<int16_t>& samples() const;
 
-  Sound(std::vector<int16_t> samples, int channels, int rate)
-      : samples_(std::move(samples)), channels_(channels), rate_(rate) {}
+  // For the mixer: frames [0, decodeTo(frame)) are decoded, at least up to
+  // frame (or the end); any thread may ask. data() holds every frame's
+  // place from the start.
+  size_t decodeTo(size_t frame) const;
+  size_t decodedFrames() const { return decoded_.load(std::memory_order_acquire); }
+  const int16_t* data() const { return samples_.data(); }
+
+  Sound(std::vector<int16_t> samples, int channels, int rate);
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
 
  private:
-  std::vector<int16_t> samples_;
+  struct Decoder;
+  Sound(std::unique_ptr<Decoder> decoder, size_t frames, int channels, int rate);
+
+  mutable std::vector<int16_t> samples_;  // sized for every frame; filled up to decoded_
+  size_t frames_;
   int channels_;
   int rate_;
+  mutable std::atomic<size_t> decoded_;
+  mutable std::mutex decodeLock_;
+  mutable std::unique_ptr<Decoder> decoder_;  // gone once every frame is decoded
 };
 
 // Volume 1 is full; pan runs from -1 (left only) through 0 (both sides

@@ -2,7 +2,13 @@
 // data, checked for clipping, offset, silence, level and the music's seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_STDIO
+#include <stb/stb_vorbis.h>
 
 #include "content/embedded_content.h"
 #include "game/sound/EffectTable.h"
@@ -97,6 +103,40 @@ TEST(BuiltInSounds, TheMusicIsOneCalmLoopWithoutASeam) {
     EXPECT_LE(std::fabs(s.front() - s.back()), largestStep(all)) << channel;
     // Calm: no moment much louder than the whole.
     EXPECT_LT(loudness(all) / rms(all), 2.5) << channel;
+  }
+}
+
+// The music is decoded as it plays, so the game starts without waiting for
+// all of it: what the mixer plays from it, from any place and round its
+// loop, is what the whole stream decodes to at once.
+TEST(BuiltInSounds, TheMusicDecodesAsItPlaysToTheSameSamples) {
+  const auto& files = content::embeddedSounds();
+  const auto file = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.member == "Music_Lax"; });
+  ASSERT_NE(file, files.end());
+  int channels = 0, rate = 0;
+  short* whole = nullptr;
+  const int frames = stb_vorbis_decode_memory(file->data, static_cast<int>(file->size), &channels, &rate, &whole);
+  ASSERT_GT(frames, 0);
+  const std::vector<int16_t> expected(whole, whole + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  std::free(whole);
+
+  const double length = static_cast<double>(frames) * 1000 / rate;
+  for (double startMs : {0.0, length / 2, length - 30}) {
+    auto streamed = rt::Sound::fromOggVorbis(file->data, file->size);
+    ASSERT_EQ(streamed->frames(), static_cast<size_t>(frames));
+    EXPECT_LT(streamed->decodedFrames(), streamed->frames() / 10) << "decoded before it was played";
+    auto decoded = rt::Sound::fromPcm16(expected, channels, rate);
+    std::vector<std::vector<float>> heard;
+    for (const auto& sound : {streamed, decoded}) {
+      SoundTap tap;
+      rt::soundMixer().play(sound, startMs, 2);
+      tap.renderMs(200);
+      rt::soundMixer().stopAll();
+      heard.push_back(tap.left);
+      heard.back().insert(heard.back().end(), tap.right.begin(), tap.right.end());
+    }
+    EXPECT_EQ(heard[0], heard[1]) << "from " << startMs << " ms";
+    EXPECT_EQ(streamed->samples(), expected) << "from " << startMs << " ms";
   }
 }
 

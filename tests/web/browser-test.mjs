@@ -175,7 +175,7 @@ async function main() {
   try {
     // expectedErrors: patterns of the console errors this page's case calls
     // for; those seen go to the page's `expected` list instead of failing.
-    const open = async (address, expectedErrors = []) => {
+    const open = async (address, expectedErrors = [], waitUntil = 'load') => {
       // A window of the stage's size: the canvas fills it at scale 1.
       const page = await browser.newPage({ viewport: { width: W, height: H }, hasTouch: true });
       const log = [], expected = [];
@@ -198,22 +198,26 @@ async function main() {
         portalRequests.push(route.request().url());
         route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
       });
-      await page.goto(base + address);
+      await page.goto(base + address, { waitUntil });
       const canvas = page.locator('#canvas');
       const shot = async () => decodePng(await canvas.screenshot());
-      // Waits (up to 20 s) until the canvas picture passes `test`.
-      const waitFor = async (test) => {
+      // Waits (up to 100 pictures apart by pauseMs) until the canvas picture
+      // passes `test`, or fails `until`.
+      const waitFor = async (test, { pauseMs = 200, until = () => true } = {}) => {
         let picture = null;
         for (let i = 0; i < 100; ++i) {
           picture = await shot();
           if (picture.width === W && picture.height === H && test(picture)) return [true, picture];
-          await page.waitForTimeout(200);
+          if (picture.width === W && picture.height === H && !until(picture)) break;
+          await page.waitForTimeout(pauseMs);
         }
         return [false, picture];
       };
       return { page, canvas, log, expected, shot, waitFor, portalRequests, foreignRequests };
     };
-    await checkGame(await open('/index.html'));
+    // Watched from the first byte: a page served at once fills its bar in
+    // about half a second.
+    await checkGame(await open('/index.html', [], 'commit'));
     await checkPackage(await open('/slow.html'));
     await Promise.all([
       checkFailure(await open('/damaged.html', [/^error: data package: damaged \(checksum mismatch\)$/]),
@@ -226,7 +230,7 @@ async function main() {
     await checkPortalParameter(await open('/index.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
     await checkServedPage(browser, errors);
-    await measureFigures(await open('/index.html'));
+    await measureFigures(browser, errors);
     await playLevels(await open('/index.html'));
   } finally {
     await browser.close();
@@ -281,11 +285,16 @@ function barShare(p) {
 const playButton = (p) => near(p.at(300, BAR_Y), EMBER) && near(p.at(340, 260), EMBER);
 
 async function checkGame({ page, canvas, log, waitFor, portalRequests, foreignRequests }) {
-  const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE));
+  const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE), { pauseMs: 0 });
   check('the loading screen shows', loading, first ? `corner ${hex(first.at(4, 4))}` : 'no picture');
   if (!loading) return;
-  const [rising] = await waitFor((p) => barShare(p) > 0.2 && !playButton(p));
-  check('the loading bar rises', rising);
+  // Picture by picture, up to the play button.
+  const seen = [];
+  const [rising] = await waitFor((p) => {
+    seen.push(barShare(p).toFixed(2));
+    return barShare(p) > 0.2 && !playButton(p);
+  }, { pauseMs: 0, until: (p) => !playButton(p) });
+  check('the loading bar rises', rising, `bar ${seen.join(' ')}`);
   const [button, shown] = await waitFor(playButton);
   check('the play button shows once the bar is full', button, `pixel ${hex(shown.at(300, BAR_Y))}`);
   if (!button) return;
@@ -665,13 +674,35 @@ function presentRoads(page) {
   });
 }
 
-// A fresh page with a warm cache: navigation to the play button, the click
-// to the main menu, the bytes that crossed the network, and the program's
-// median frame time while the main menu runs.
-async function measureFigures({ page, canvas }) {
+// The page as scripts/static-server sends it, loaded once to fill the
+// browser's cache, then again as a returning player opens it: navigation to
+// the play button and the click to the main menu (each also the first time),
+// the bytes that crossed the network each time, and the program's median
+// frame time while the main menu runs.
+async function measureFigures(browser, errors) {
   measureFiles();
+  const { child, base } = await startStaticServer();
+  const page = await browser.newPage({ viewport: { width: W, height: H } });
   try {
-    // Polls as fast as pictures can be taken; returns the page's clock.
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(`measured page: ${m.text()}`); });
+    page.on('pageerror', (e) => errors.push(`measured page: ${e}`));
+    // Only outside addresses are intercepted (the portal's module gets its
+    // stand-in): the driver's own routing would switch the cache off.
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
+    await cdp.send('Fetch.enable', { patterns: [{ urlPattern: 'https://*' }] });
+    cdp.on('Fetch.requestPaused', ({ requestId, request }) => {
+      const portal = request.url.startsWith('https://api.quindle.invalid/');
+      cdp.send('Fetch.fulfillRequest', {
+        requestId, responseCode: portal ? 200 : 204,
+        responseHeaders: [{ name: 'Access-Control-Allow-Origin', value: '*' }],
+        body: portal ? Buffer.from('stand-in module').toString('base64') : '',
+      }).catch(() => {});
+    });
+    const canvas = page.locator('#canvas');
+    // Polls as fast as pictures can be taken; returns the page's clock,
+    // which starts at the navigation.
     const until = async (test) => {
       for (let i = 0; i < 400; ++i) {
         const picture = decodePng(await canvas.screenshot());
@@ -679,21 +710,36 @@ async function measureFigures({ page, canvas }) {
       }
       return null;
     };
-    const shown = await until(playButton);
-    check('the measured page shows the play button', shown !== null);
-    if (shown === null) return;
-    figure('navigation to the play button', `${Math.round(shown)} ms`);
-    const box = await canvas.boundingBox();
-    const clicked = await page.evaluate(() => performance.now());
-    await page.mouse.click(box.x + 320, box.y + 240);
-    const menu = await until((p) => near(p.at(4, 4), START_SKY));
-    check('the measured page reaches the main menu', menu !== null);
-    if (menu !== null) figure('the click to the main menu', `${Math.round(menu - clicked)} ms`);
-    const bytes = await page.evaluate(() => {
+    const transferred = () => page.evaluate(() => {
       const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
       return entries.reduce((sum, e) => [sum[0] + e.transferSize, sum[1] + e.encodedBodySize], [0, 0]);
     });
-    figure('bytes transferred', `${bytes[0]} over the network, ${bytes[1]} of bodies`);
+    const visit = async () => {
+      // Away from the play button, whose hover look the test would miss.
+      await page.mouse.move(0, 0);
+      await page.goto(base, { waitUntil: 'commit' });
+      const shown = await until(playButton);
+      if (shown === null) return null;
+      const box = await canvas.boundingBox();
+      const clicked = await page.evaluate(() => performance.now());
+      await page.mouse.click(box.x + 320, box.y + 240);
+      const menu = await until((p) => near(p.at(4, 4), START_SKY));
+      return menu === null ? null : { shown, menu: menu - clicked, bytes: await transferred() };
+    };
+    const first = await visit();
+    check('the measured page shows the play button and reaches the main menu', first !== null);
+    if (first === null) return;
+    const warm = await visit();
+    check('the measured page, opened again, shows the play button and reaches the main menu', warm !== null);
+    if (warm === null) return;
+    check('the page opened again takes its files from the browser\'s cache', warm.bytes[0] < first.bytes[0] / 10,
+          `${warm.bytes[0]} bytes over the network, ${first.bytes[0]} the first time`);
+    figure('navigation to the play button', `${Math.round(warm.shown)} ms with a warm cache (${Math.round(first.shown)} ms the first time)`);
+    figure('the click to the main menu', `${Math.round(warm.menu)} ms with a warm cache (${Math.round(first.menu)} ms the first time)`);
+    figure('navigation to the main menu, less the wait for the click',
+           `${Math.round(warm.shown + warm.menu)} ms with a warm cache (budget 1200 ms)`);
+    figure('bytes transferred', `${warm.bytes[0]} over the network with a warm cache, ${first.bytes[0]} the first time` +
+           ` (${first.bytes[1]} of bodies)`);
     const median = await frameTimeMedian(page, 1000);
     figure('the median frame time on the main menu', `${median.toFixed(2)} ms`);
     const roads = await presentRoads(page);
@@ -701,6 +747,7 @@ async function measureFigures({ page, canvas }) {
            ` ${roads.webgl.toFixed(2)} ms by a WebGL texture upload`);
   } finally {
     await page.close();
+    child.kill();
   }
 }
 

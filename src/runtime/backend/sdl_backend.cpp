@@ -302,30 +302,39 @@ void SdlBackend::run(int maxFrames) {
 #ifdef __EMSCRIPTEN__
 void SdlBackend::browserTick(void* self) {
   auto* backend = static_cast<SdlBackend*>(self);
-  if (backend->quit_ || (backend->frameLimit_ > 0 && backend->framesRun_ >= backend->frameLimit_)) {
-    emscripten_cancel_main_loop();
-    return;
-  }
   // The page calls back at the display's refresh rate; run a frame only when
-  // one is due, so a 120 Hz display still sees 60 frames a second.
-  const double interval = frameInterval(backend->client_);
-  const double now = emscripten_get_now();
-  if (now + interval / 4 < backend->nextBrowserFrame_) return;
-  backend->nextBrowserFrame_ += interval;
-  if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
+  // one is due, so a 120 Hz display still sees 60 frames a second. A rate
+  // above any display's (the loading screen's) runs the frames due since the
+  // last call together, each whole, and the page shows the last.
+  for (int run = 0;; ++run) {
+    if (backend->quit_ || (backend->frameLimit_ > 0 && backend->framesRun_ >= backend->frameLimit_)) {
+      emscripten_cancel_main_loop();
+      return;
+    }
+    const double interval = frameInterval(backend->client_);
+    const int mostPerCall = interval < 10.0 ? 8 : 1;
+    const double now = emscripten_get_now();
+    if (run >= mostPerCall || now + interval / 4 < backend->nextBrowserFrame_) return;
+    backend->nextBrowserFrame_ += interval;
+    if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
+    backend->browserFrame();
+  }
+}
+
+void SdlBackend::browserFrame() {
   // The page drew the loading screen until now: it hands over what its bar
   // showed, which this first frame delivers.
-  if (backend->framesRun_ == 0) EM_ASM({ if (Module["onProgramFrame"]) Module["onProgramFrame"](); });
+  if (framesRun_ == 0) EM_ASM({ if (Module["onProgramFrame"]) Module["onProgramFrame"](); });
   // A test may hand the page's events over just before a given frame; the
   // frame's own time starts after them, as a player's arrive between frames.
   EM_ASM({
     if (Module['morvanisBeforeFrame']) Module['morvanisBeforeFrame']($0);
-  }, backend->framesRun_);
+  }, framesRun_);
   const double began = emscripten_get_now();
-  backend->runFrame();
+  runFrame();
   // The page's own loading picture covers the canvas until the program's
   // first frame is on it.
-  if (backend->framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
+  if (framesRun_ == 1) EM_ASM({ if (Module["onFirstFrame"]) Module["onFirstFrame"](); });
   // The last thousand frames' times in milliseconds, for the page's tests.
   EM_ASM({
     var times = Module['morvanisFrameTimes'] || (Module['morvanisFrameTimes'] = []);

@@ -117,6 +117,7 @@ class SdlBackend final : public Host {
   static void audioCallback(void* self, Uint8* stream, int length);
 #ifdef __EMSCRIPTEN__
   static void browserTick(void* self);
+  void browserFrame();
 #endif
 
   BackendOptions options_;
