@@ -7,6 +7,15 @@
 
 namespace rt::detail {
 
+namespace {
+
+// Cells left all zero by the last accumulator, kept for the next: a large
+// fill then costs no fresh memory to clear (the menus draw hundreds).
+constexpr size_t kMostSpareCells = size_t(1) << 22;
+thread_local std::vector<float> spareCells;
+
+}  // namespace
+
 CoverageAccumulator::CoverageAccumulator(const PixelRect& region) : region_(region) {
   if (region_.isEmpty()) {
     region_ = {};
@@ -14,9 +23,22 @@ CoverageAccumulator::CoverageAccumulator(const PixelRect& region) : region_(regi
   }
   // Two spare cells: an edge on the right border writes one cell past it.
   stride_ = region_.width + 2;
-  cells_.assign(size_t(stride_) * size_t(region_.height), 0.0f);
+  const size_t cells = size_t(stride_) * size_t(region_.height);
+  if (spareCells.size() >= cells) cells_.swap(spareCells);
+  else cells_.assign(cells, 0.0f);
   rowMin_.assign(size_t(region_.height), INT_MAX);
   rowMax_.assign(size_t(region_.height), -1);
+}
+
+CoverageAccumulator::~CoverageAccumulator() {
+  if (cells_.empty() || cells_.size() > kMostSpareCells || cells_.size() <= spareCells.size()) return;
+  // Rows never swept still hold their edges.
+  for (int r = 0; r < region_.height; ++r) {
+    if (rowMax_[size_t(r)] < 0) continue;
+    float* row = cells_.data() + size_t(r) * size_t(stride_);
+    std::fill(row + rowMin_[size_t(r)], row + std::min(rowMax_[size_t(r)], stride_ - 1) + 1, 0.0f);
+  }
+  spareCells.swap(cells_);
 }
 
 void CoverageAccumulator::addPolygon(const std::vector<Point>& points) {
@@ -142,25 +164,41 @@ inline uint8_t evenOddByte(float s) {
 }  // namespace
 
 template <uint8_t (*ToByte)(float)>
-void CoverageAccumulator::sweepWith(const SpanFn& emit) {
+void CoverageAccumulator::sweepWith(const SpanFn& emit, const PixelRect& wanted) {
   std::vector<uint8_t> cov(size_t(region_.width));
-  const int w = region_.width;
+  // Rows are independent, and a pixel's coverage sums only the cells on
+  // its left: pixels past the wanted ones need no sums.
+  const int w = std::clamp(wanted.right() - region_.x, 0, region_.width);
+  const int firstRow = std::clamp(wanted.y - region_.y, 0, region_.height);
+  const int endRow = std::clamp(wanted.bottom() - region_.y, 0, region_.height);
   for (int r = 0; r < region_.height; ++r) {
     int lo = rowMin_[r], hi = rowMax_[r];
     if (hi < 0) continue;
     float* row = cells_.data() + size_t(r) * size_t(stride_);
+    if (r < firstRow || r >= endRow || lo >= w) {
+      std::fill(row + lo, row + std::min(hi, stride_ - 1) + 1, 0.0f);
+      rowMin_[r] = INT_MAX;
+      rowMax_[r] = -1;
+      continue;
+    }
     float sum = 0;
     int end = std::min(hi, w - 1);
     uint8_t* c = cov.data();
+    // Most cells add nothing (inside a shape, between its edges): the
+    // byte changes only where the sum does.
+    uint8_t b = ToByte(0);
     for (int x = lo; x <= end; ++x) {
-      sum += row[x];
-      c[x] = ToByte(sum);
+      if (row[x] != 0) {
+        sum += row[x];
+        b = ToByte(sum);
+      }
+      c[x] = b;
     }
     // Past the last touched cell the coverage stays as it is.
     int last = end + 1;
     uint8_t tail = ToByte(sum);
     if (tail != 0 && last < w) {
-      std::fill(cov.begin() + last, cov.end(), tail);
+      std::fill(cov.begin() + last, cov.begin() + w, tail);
       last = w;
     }
     std::fill(row + lo, row + std::min(hi, stride_ - 1) + 1, 0.0f);
@@ -178,12 +216,14 @@ void CoverageAccumulator::sweepWith(const SpanFn& emit) {
   }
 }
 
-void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit) {
+void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit) { sweep(rule, emit, region_); }
+
+void CoverageAccumulator::sweep(FillRule rule, const SpanFn& emit, const PixelRect& wanted) {
   if (region_.isEmpty()) return;
   if (rule == FillRule::EvenOdd)
-    sweepWith<evenOddByte>(emit);
+    sweepWith<evenOddByte>(emit, wanted);
   else
-    sweepWith<nonZeroByte>(emit);
+    sweepWith<nonZeroByte>(emit, wanted);
 }
 
 }  // namespace rt::detail

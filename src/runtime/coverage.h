@@ -22,6 +22,9 @@ class CoverageAccumulator {
  public:
   // Accumulates over the pixels of region (in buffer pixels).
   explicit CoverageAccumulator(const PixelRect& region);
+  ~CoverageAccumulator();
+  CoverageAccumulator(const CoverageAccumulator&) = delete;
+  CoverageAccumulator& operator=(const CoverageAccumulator&) = delete;
 
   // Adds a directed edge in buffer pixel coordinates. Parts outside the
   // region are clipped away or, left of it, folded onto its left edge so the
@@ -35,11 +38,14 @@ class CoverageAccumulator {
   // where coverage[i] belongs to pixel x0 + i. Clears the accumulator.
   using SpanFn = std::function<void(int y, int x0, int x1, const uint8_t* coverage)>;
   void sweep(FillRule rule, const SpanFn& emit);
+  // The same for the pixels inside wanted only (the rest are cleared
+  // without a sum): their coverage is exactly what the whole sweep gives.
+  void sweep(FillRule rule, const SpanFn& emit, const PixelRect& wanted);
 
  private:
   void addClippedEdge(double x0, double y0, double x1, double y1);
   template <uint8_t (*ToByte)(float)>
-  void sweepWith(const SpanFn& emit);
+  void sweepWith(const SpanFn& emit, const PixelRect& wanted);
 
   PixelRect region_;
   int stride_ = 0;

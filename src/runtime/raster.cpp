@@ -105,6 +105,9 @@ class SpanPainter {
                      bmp.smooth, params.colorTransform);
   }
 
+  // The target pixels this painter may change.
+  const PixelRect& clip() const { return clip_; }
+
   void operator()(int y, int x0, int x1, const uint8_t* cov) {
     // Spans keep their own start, so samplers walk from where a full redraw does.
     if (y < clip_.y || y >= clip_.bottom()) return;
@@ -157,13 +160,21 @@ void fillPolygons(PixelBuffer& target, const std::vector<std::vector<Point>>& po
   SpanPainter paintSpan(target, paint, params);
   if (!whole) keep = nullptr;
   if (keep) keep->kept = true;
-  acc.sweep(rule, [&](int y, int x0, int x1, const uint8_t* cov) {
+  const auto emit = [&](int y, int x0, int x1, const uint8_t* cov) {
     if (keep) {
       keep->spans.insert(keep->spans.end(), {y, x0, x1});
       keep->values.insert(keep->values.end(), cov, cov + (x1 - x0));
     }
     paintSpan(y + at.dy, x0 + at.dx, x1 + at.dx, cov);
-  });
+  };
+  if (keep) {
+    acc.sweep(rule, emit);
+  } else {
+    // Nothing kept for later: only the pixels the painter may touch.
+    PixelRect painted = paintSpan.clip();
+    painted.x -= at.dx, painted.y -= at.dy;
+    acc.sweep(rule, emit, painted);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
 
 #include "app/AF.h"
 #include "frame/DebugFPS.h"
@@ -27,6 +31,20 @@ namespace {
 
 double bar(const Scenario& s) { return s.client->preloader()->preloaderBar->scaleX(); }
 bool buttonShown(const Scenario& s) { return s.client->preloader()->isPlayButtonShown(); }
+
+// The page draws the loading screen until the program runs and hands over
+// its bar and its count of frames: both must count frames at one rate, or
+// the bar changes speed where the program takes over.
+TEST(WebStartup, ThePageAndTheProgramCountLoadingFramesAtOneRate) {
+  std::ifstream page(MORVANIS_GOLDEN_DIR "/../../web/index.html");
+  ASSERT_TRUE(page);
+  const std::string text{std::istreambuf_iterator<char>(page), {}};
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(var FRAME_MS = 1000 / (\d+);)")));
+  EXPECT_EQ(std::stod(m[1]), Preloader::kFrameRate);
+  Scenario s;
+  EXPECT_EQ(s.client->stage()->frameRate(), Preloader::kFrameRate);
+}
 
 TEST(WebStartup, ACompleteDownloadFillsTheBarInFrame100AndShowsThePlayButtonInFrame144) {
   Scenario s;

@@ -223,6 +223,7 @@ void renderStageRegions(const Stage& stage, PixelBuffer& framebuffer, const std:
                         const RenderCull* cull) {
   if (framebuffer.isDisposed()) return;
   RenderOptions options;
+  options.caches = true;
   options.smoothing = stage.quality() != StageQuality::Low;
   options.cull = cull;
   for (const PixelRect& r : regions) {

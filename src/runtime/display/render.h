@@ -36,8 +36,9 @@ struct RenderOptions {
   // Bitmaps that ask for smoothing are smoothed (the stage's low quality turns it off).
   bool smoothing = true;
   // Coverage and filtered layers may come from the render cache (off: all
-  // is drawn afresh, to the same pixels).
-  bool caches = true;
+  // is drawn afresh, to the same pixels). Only the stage, drawn frame after
+  // frame, gains from it; a picture drawn once would only crowd it.
+  bool caches = false;
 };
 
 class RenderContext {
