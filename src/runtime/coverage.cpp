@@ -12,7 +12,11 @@ namespace {
 // Cells left all zero by the last accumulator, kept for the next: a large
 // fill then costs no fresh memory to clear (the menus draw hundreds).
 constexpr size_t kMostSpareCells = size_t(1) << 22;
+#ifdef __EMSCRIPTEN__
+std::vector<float> spareCells;  // the browser's program has one thread
+#else
 thread_local std::vector<float> spareCells;
+#endif
 
 }  // namespace
 
