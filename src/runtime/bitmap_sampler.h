@@ -38,10 +38,9 @@ class SpanSampler {
  public:
   SpanSampler(const PixelBuffer& source, const Matrix& toSource, EdgeMode edge, bool smooth,
               const ColorTransform& ct);
-  // Writes premultiplied samples of destination pixels x0 .. x1 - 1 on row y.
-  void sample(int y, int x0, int x1, uint32_t* out) const { sample(y, x0, x0, x1, out); }
-  // The samples of from .. x1 - 1 of the walk along row y that starts at x0:
-  // a clipped redraw starts where a full one does, so it gets the same texels.
+  // Writes premultiplied samples of destination pixels from .. x1 - 1 on
+  // row y, of the walk that starts at x0: a clipped redraw starts where a
+  // full one does, so it gets the same texels.
   void sample(int y, int x0, int from, int x1, uint32_t* out) const;
   // The part of [x0, x1) on row y that can receive anything (Transparent
   // mode only; other modes cover the whole row). Returns false when empty.

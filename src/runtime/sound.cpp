@@ -235,6 +235,9 @@ std::shared_ptr<SoundChannel> Mixer::play(const std::shared_ptr<Sound>& sound, d
   voice->repeatFrame = std::isnan(repeatFromMs) ? voice->position : toFrame(repeatFromMs);
   voice->playsLeft = std::max(loops, 1);
   voice->transform = transform;
+  // Up to where it starts, here rather than on the audio side under the
+  // mixer's lock (a start deep into a long sound decodes all before it).
+  sound->decodeTo(static_cast<size_t>(voice->position) + 2);
   std::lock_guard<std::mutex> g(lock_);
   if (static_cast<int>(voices_.size()) >= kMaxChannels) return nullptr;
   voices_.push_back(voice);

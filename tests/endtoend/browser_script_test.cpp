@@ -45,11 +45,7 @@ TEST(BrowserScript, LevelsOneAndTwoAreRecordedFromThePressOnPlay) {
   ScriptRecorder recorder(game, "# levels 1 and 2 from the press on Play on the start menu\n");
   game.clickOn(*game.menu().playButton);
   for (int shown = 1; shown <= 2; ++shown) {
-    puzzletest::Player player(*game.run);
-    player.level = puzzletest::decodedLevel(game.game().getLevelIndex());
-    for (const auto& step : player.solve()) ASSERT_TRUE(step.snapped) << shown << ": " << step.uid;
-    for (int i = 0; i < 400 && player.world().isLevelRunning(); ++i) game.run->step();
-    game.settle();
+    ASSERT_NO_FATAL_FAILURE(game.solveRunningLevel(shown));
     ASSERT_TRUE(game.menu().isInterLevelMenuShown()) << screensUp(game.menu());
     if (shown == 1) {
       game.clickOn(*game.menu().nextButton);

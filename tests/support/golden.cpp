@@ -24,6 +24,14 @@ rt::PixelBuffer copyFrame(const rt::FrameView& view) {
   return picture;
 }
 
+std::string firstDifference(const rt::PixelBuffer& a, const rt::PixelBuffer& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return "different sizes";
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.row(y)[x] != b.row(y)[x]) return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return "";
+}
+
 bool writePng(const rt::PixelBuffer& buffer, const std::string& path) {
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);

@@ -19,6 +19,10 @@ namespace testsupport {
 // An opaque copy of a framebuffer the backend presented.
 rt::PixelBuffer copyFrame(const rt::FrameView& view);
 
+// "" when the two buffers hold the same pixel words, else where they first
+// differ: "first difference at (x, y)".
+std::string firstDifference(const rt::PixelBuffer& a, const rt::PixelBuffer& b);
+
 // PNG files hold straight 8-bit RGBA.
 bool writePng(const rt::PixelBuffer& buffer, const std::string& path);
 // Null when the file cannot be read.

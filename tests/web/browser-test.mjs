@@ -886,6 +886,8 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
   const records = [...text.matchAll(/^# record (\S+) (\S+)$/gm)].map((m) => [m[1], m[2]]);
   const span = /^# swing frames (\d+) (\d+)$/m.exec(text);
   const native = /^# native median ms (\S+)$/m.exec(text);
+  check('the native run recorded which frames swing the part', span !== null);
+  if (!span) return;
   // The page's own key for each record: the played page has stored it.
   const stored = await page.evaluate((list) => list.filter(([name, value]) => {
     const key = Object.keys(window.localStorage).find((k) => k.endsWith('/' + name));

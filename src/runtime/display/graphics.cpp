@@ -245,7 +245,8 @@ bool Graphics::hitTest(const Point& local) const {
 }
 
 void Graphics::render(PixelBuffer& target, const RasterParams& params, uint64_t cacheOwner) const {
-  if (pieces() == 0) return;
+  const size_t count = pieces();
+  if (count == 0) return;
   RenderCache* cache = cacheOwner ? &RenderCache::instance() : nullptr;
   if (cache && !cache->enabled()) cache = nullptr;
   RenderStamp key;
@@ -254,12 +255,18 @@ void Graphics::render(PixelBuffer& target, const RasterParams& params, uint64_t 
     key.add(version_);
     key.add(coverageFrame(params.matrix));
     kept = cache->find(cacheOwner, RenderCache::Kind::Coverage, key.value);
-    if (kept && kept->coverage.size() != pieces()) kept = nullptr;
+    if (kept && kept->coverage.size() != count) kept = nullptr;
   }
   // Kept coverage is painted in the order it was kept in.
   RenderCache::Entry entry;
   size_t i = 0;
-  auto keep = [&]() -> Coverage* { return cache ? &entry.coverage.emplace_back() : nullptr; };
+  // One piece that cannot be kept (too large, off the target) keeps the
+  // drawing out of the cache: the pieces after it keep nothing either.
+  bool keeping = cache != nullptr;
+  auto keep = [&]() -> Coverage* {
+    if (keeping && !entry.coverage.empty() && !entry.coverage.back().kept) keeping = false;
+    return keeping ? &entry.coverage.emplace_back() : nullptr;
+  };
   for (const Group& g : groups_) {
     if (g.fill && !g.fillPath.isEmpty()) {
       if (kept)
@@ -275,9 +282,7 @@ void Graphics::render(PixelBuffer& target, const RasterParams& params, uint64_t 
         strokePath(target, s.path, s.style, s.paint, params, keep());
     }
   }
-  if (kept || !cache) return;
-  for (const Coverage& c : entry.coverage)
-    if (!c.kept) return;
+  if (kept || !keeping || entry.coverage.size() != count || !entry.coverage.back().kept) return;
   entry.key = key.value;
   cache->store(cacheOwner, RenderCache::Kind::Coverage, std::move(entry));
 }

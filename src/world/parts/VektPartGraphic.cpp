@@ -8,6 +8,7 @@
 #include "runtime/numbers.h"
 #include "world/VektPartBody.h"
 #include "world/VektPartGroupLink.h"
+#include "world/parts/PartText.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ VektPartGraphic::~VektPartGraphic() = default;
 
 void VektPartGraphic::loadSaveData(const codec::Value& data) {
   VektPart::loadSaveData(data);
-  const codec::Value cuid = data.get("cuid");
-  connectedID1 = cuid.isList() && !cuid.empty() && !cuid.get(0).isAbsent() ? cuid.get(0).toText() : "";
+  connectedID1 = vektparts::idAt(vektparts::connectedIDs(data), 0);
   playOnceOnRemove = data.textOr("behaviour", "") == "playOnceOnRemove";
   stopAnimation = data.boolOr("stopAnimation", stopAnimation);
   gX = data.numberOr("gX", 0);

@@ -14,6 +14,7 @@
 #include "runtime/display/stage.h"
 #include "runtime/display/text_field.h"
 #include "support/case_name.h"
+#include "support/golden.h"
 
 using namespace rt;
 
@@ -73,11 +74,7 @@ std::string differenceFromFullRedraw(const Stage& stage, RetainedFrame& retained
   retained.render(stage, frame);
   PixelBuffer full(frame.width(), frame.height(), false, 0xFF000000u);
   renderStage(stage, full, false);  // without the caches, which must not change a pixel
-  for (int y = 0; y < frame.height(); ++y)
-    for (int x = 0; x < frame.width(); ++x)
-      if (std::as_const(frame).row(y)[x] != full.row(y)[x])
-        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  return "";
+  return testsupport::firstDifference(frame, full);
 }
 
 struct Change {

@@ -14,6 +14,7 @@
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "support/case_name.h"
+#include "support/golden.h"
 
 using namespace rt;
 
@@ -73,14 +74,6 @@ const Change kChanges[] = {
 
 void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
-std::string firstDifference(const PixelBuffer& a, const PixelBuffer& b) {
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.row(y)[x] != b.row(y)[x])
-        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-  return "";
-}
-
 // The cache on, whatever the environment says, and as it was afterwards.
 class CacheOn {
  public:
@@ -110,12 +103,12 @@ TEST_P(RenderCacheChange, ReusesOnlyWhatStayedAndDrawsTheFreshPixels) {
   EXPECT_EQ(st.hits, GetParam().hits);
   EXPECT_EQ(st.misses, GetParam().misses);
   renderStage(*s.stage, fresh, false);
-  EXPECT_EQ(firstDifference(cached, fresh), "");
+  EXPECT_EQ(testsupport::firstDifference(cached, fresh), "");
   // What was drawn afresh is kept for the next frame.
   RenderCache::instance().resetCounts();
   renderStage(*s.stage, cached);
   EXPECT_EQ(RenderCache::instance().stats().misses, 0);
-  EXPECT_EQ(firstDifference(cached, fresh), "");
+  EXPECT_EQ(testsupport::firstDifference(cached, fresh), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, RenderCacheChange, testing::ValuesIn(kChanges),

@@ -190,9 +190,10 @@ TEST(Fill, CoverageMatchesTheExactAreaOfRandomPolygons) {
 // target's edges; shapes too large to keep are not kept.
 TEST(KeptCoverage, PaintsWhatAFreshDrawingPaintsAtEveryWholePixelOffset) {
   using namespace rt;
+  // Each draws with the paint of its case, which paints its kept coverage too.
   struct Case {
     const char* name;
-    std::function<void(PixelBuffer&, const RasterParams&, Coverage*)> draw;
+    std::function<void(PixelBuffer&, const Paint&, const RasterParams&, Coverage*)> draw;
     Paint paint;
   };
   const SolidPaint red{0xE03010, 0.8};
@@ -203,17 +204,17 @@ TEST(KeptCoverage, PaintsWhatAFreshDrawingPaintsAtEveryWholePixelOffset) {
   StrokeStyle hairline;
   hairline.thickness = 0;
   const Case cases[] = {
-      {"star, even-odd", [](PixelBuffer& t, const RasterParams& p, Coverage* k) {
-         fillPath(t, drawtest::starPath(0, 0, 30), FillRule::EvenOdd, SolidPaint{0xE03010, 0.8}, p, k);
+      {"star, even-odd", [](PixelBuffer& t, const Paint& paint, const RasterParams& p, Coverage* k) {
+         fillPath(t, drawtest::starPath(0, 0, 30), FillRule::EvenOdd, paint, p, k);
        }, red},
-      {"circle in a bitmap", [&](PixelBuffer& t, const RasterParams& p, Coverage* k) {
-         fillPath(t, drawtest::circlePath(0, 0, 25), FillRule::NonZero, pattern, p, k);
+      {"circle in a bitmap", [](PixelBuffer& t, const Paint& paint, const RasterParams& p, Coverage* k) {
+         fillPath(t, drawtest::circlePath(0, 0, 25), FillRule::NonZero, paint, p, k);
        }, pattern},
-      {"thick stroke", [&](PixelBuffer& t, const RasterParams& p, Coverage* k) {
-         strokePath(t, drawtest::starPath(0, 0, 28), thick, red, p, k);
+      {"thick stroke", [&](PixelBuffer& t, const Paint& paint, const RasterParams& p, Coverage* k) {
+         strokePath(t, drawtest::starPath(0, 0, 28), thick, paint, p, k);
        }, red},
-      {"hairline", [&](PixelBuffer& t, const RasterParams& p, Coverage* k) {
-         strokePath(t, drawtest::circlePath(0, 0, 20), hairline, red, p, k);
+      {"hairline", [&](PixelBuffer& t, const Paint& paint, const RasterParams& p, Coverage* k) {
+         strokePath(t, drawtest::circlePath(0, 0, 20), hairline, paint, p, k);
        }, red},
   };
   // Turned and scaled, with quarter-pixel fractions so that every offset
@@ -226,7 +227,7 @@ TEST(KeptCoverage, PaintsWhatAFreshDrawingPaintsAtEveryWholePixelOffset) {
     RasterParams at;
     at.matrix = m;
     Coverage kept;
-    c.draw(first, at, &kept);
+    c.draw(first, c.paint, at, &kept);
     ASSERT_TRUE(kept.kept) << c.name;
     for (Point shift : {Point{0, 0}, Point{7, -3}, Point{-45, -20}, Point{60, 50}, Point{-200, 0}}) {
       RasterParams moved = at;
@@ -235,12 +236,10 @@ TEST(KeptCoverage, PaintsWhatAFreshDrawingPaintsAtEveryWholePixelOffset) {
       for (std::optional<Rect> clip : {std::optional<Rect>(), std::optional<Rect>(Rect(30, 20, 25, 17))}) {
         moved.clip = clip;
         PixelBuffer fresh(120, 90, true, 0xFF204060), reused(120, 90, true, 0xFF204060);
-        c.draw(fresh, moved, nullptr);
+        c.draw(fresh, c.paint, moved, nullptr);
         paintCoverage(reused, kept, c.paint, moved);
-        for (int y = 0; y < 90; ++y)
-          for (int x = 0; x < 120; ++x)
-            ASSERT_EQ(std::as_const(reused).row(y)[x], fresh.row(y)[x])
-                << c.name << " moved by " << shift.x << ", " << shift.y << " at " << x << ", " << y;
+        ASSERT_EQ(testsupport::firstDifference(reused, fresh), "")
+            << c.name << " moved by " << shift.x << ", " << shift.y;
       }
     }
   }
