@@ -24,7 +24,7 @@ struct DragSetup {
   puzzletest::PartSwing swing;
 
   bool start() {
-    puzzletest::toStartMenu(run, 1334, 750);
+    run.toStartMenu();
     player = std::make_unique<puzzletest::Player>(run);
     player->load(puzzletest::largestLevelPosition());
     return swing.press(*player);

@@ -76,9 +76,7 @@ class GameFlow : public ::testing::Test {
     if constexpr (CONFIG::android) {
       run->stepTo(122);
     } else {
-      run->stepTo(144);
-      run->click(320, 240);
-      run->step(3);
+      run->toStartMenu();
     }
     EXPECT_TRUE(run->game() && run->game()->isInitialized());
     return *run->game()->ZM;

@@ -87,7 +87,7 @@ struct ScenarioOptions {
 
 class Scenario {
  public:
-  explicit Scenario(const ScenarioOptions& o = {}) {
+  explicit Scenario(const ScenarioOptions& o = {}) : width_(o.width), height_(o.height) {
     Global::resetForTests();
     MorvaneSounds::resetForTests();
     OsvarWrapper::resetForTests();
@@ -136,6 +136,13 @@ class Scenario {
     backend->injectMouse(rt::PointerKind::up, x, y);
   }
   void move(int x, int y) { backend->injectMouse(rt::PointerKind::move, x, y); }
+  // The web edition past its play button (shown in the 144th frame, in the
+  // stage's middle) to the start menu.
+  void toStartMenu() {
+    stepTo(144);
+    click(width_ / 2, height_ / 2);
+    step(3);
+  }
   void focus(bool gained) { backend->injectFocus(gained); }
 
   std::shared_ptr<Main> main() const { return client->main(); }
@@ -149,6 +156,9 @@ class Scenario {
   std::shared_ptr<rt::RecordStore> storage = nullptr;
   std::unique_ptr<GameClient> client;
   std::unique_ptr<rt::SdlBackend> backend;
+
+ private:
+  int width_, height_;
 };
 
 // Lines of a trace from the first that starts with prefix on (empty when none does).

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   auto sheet = rt::PixelBuffer::create(kLevelsPerRow * (2 * cellW + 3 * kGap), rows * (cellH + kGap) + kGap, false,
                                        0xFF101820u);
   Scenario run(ScenarioOptions{.width = kWidth, .height = kHeight});
-  puzzletest::toStartMenu(run, kWidth, kHeight);
+  run.toStartMenu();
   if (!run.game() || !run.game()->isInitialized()) return 1;
   puzzletest::Player player(run);
   auto place = [&](int position, int which) {

@@ -21,7 +21,7 @@ TEST_P(PuzzleGolden, StartMidSolveAndFinished) {
   const Size size = GetParam();
   const std::string prefix = "puzzle/" + std::to_string(size.width) + "x" + std::to_string(size.height) + "_";
   Scenario run(ScenarioOptions{.width = size.width, .height = size.height});
-  puzzletest::toStartMenu(run, size.width, size.height);
+  run.toStartMenu();
   ASSERT_TRUE(run.game() && run.game()->isInitialized());
   Player player(run);
   player.load(10);

@@ -21,7 +21,7 @@ using puzzletest::Player;
 // Starts the web edition and runs it to the start menu.
 std::unique_ptr<Scenario> startProgram(int width = 640, int height = 480) {
   auto run = std::make_unique<Scenario>(ScenarioOptions{.width = width, .height = height});
-  puzzletest::toStartMenu(*run, width, height);
+  run->toStartMenu();
   return run;
 }
 

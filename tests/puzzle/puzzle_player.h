@@ -48,14 +48,6 @@ inline levelkit::DecodedLevel decodedLevel(int slot) {
                                items.at("WorldObject0Parts"), problems);
 }
 
-// Runs the web edition of a fresh program past its play button (shown in
-// the 144th frame) to the start menu.
-inline void toStartMenu(Scenario& run, int width, int height) {
-  run.stepTo(144);
-  run.click(width / 2, height / 2);
-  run.step(3);
-}
-
 // The stage as the backend shows it.
 inline std::shared_ptr<rt::PixelBuffer> grabFrame(const Scenario& s) {
   return std::make_shared<rt::PixelBuffer>(testsupport::copyFrame(s.client->framebuffer()));

@@ -50,7 +50,10 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 
 // Pages that are the real page with the package fetched from elsewhere.
 const variants = { '/slow.html': 'slow/morvanis.data', '/damaged.html': 'damaged/morvanis.data',
-                   '/missing.html': 'missing/morvanis.data' };
+                   '/missing.html': 'missing/morvanis.data', '/paced.html': 'paced/morvanis.data' };
+// The paced page's package comes whole, this long after it is asked for:
+// the bar stands part-way meanwhile, however slowly pictures are taken.
+const PACED_DELAY_MS = 1500;
 
 function serve() {
   const server = http.createServer((req, res) => {
@@ -74,6 +77,12 @@ function serve() {
         res.end();
       };
       packageGate.then(() => setTimeout(next, PACKAGE_PAUSE_MS));
+      return;
+    }
+    if (name === '/paced/morvanis.data') {
+      setTimeout(() => res.writeHead(200, { 'Content-Type': 'application/octet-stream',
+                                            'Content-Length': packageBytes.length }).end(packageBytes),
+                 PACED_DELAY_MS);
       return;
     }
     if (name === '/damaged/morvanis.data') {
@@ -175,7 +184,7 @@ async function main() {
   try {
     // expectedErrors: patterns of the console errors this page's case calls
     // for; those seen go to the page's `expected` list instead of failing.
-    const open = async (address, expectedErrors = [], waitUntil = 'load') => {
+    const open = async (address, expectedErrors = []) => {
       // A window of the stage's size: the canvas fills it at scale 1.
       const page = await browser.newPage({ viewport: { width: W, height: H }, hasTouch: true });
       const log = [], expected = [];
@@ -198,7 +207,7 @@ async function main() {
         portalRequests.push(route.request().url());
         route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
       });
-      await page.goto(base + address, { waitUntil });
+      await page.goto(base + address);
       const canvas = page.locator('#canvas');
       const shot = async () => decodePng(await canvas.screenshot());
       // Waits (up to 100 pictures apart by pauseMs) until the canvas picture
@@ -215,9 +224,7 @@ async function main() {
       };
       return { page, canvas, log, expected, shot, waitFor, portalRequests, foreignRequests };
     };
-    // Watched from the first byte: a page served at once fills its bar in
-    // about half a second.
-    await checkGame(await open('/index.html', [], 'commit'));
+    await checkGame(await open('/paced.html'));
     await checkPackage(await open('/slow.html'));
     await Promise.all([
       checkFailure(await open('/damaged.html', [/^error: data package: damaged \(checksum mismatch\)$/]),
@@ -285,7 +292,7 @@ function barShare(p) {
 const playButton = (p) => near(p.at(300, BAR_Y), EMBER) && near(p.at(340, 260), EMBER);
 
 async function checkGame({ page, canvas, log, waitFor, portalRequests, foreignRequests }) {
-  const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE), { pauseMs: 0 });
+  const [loading, first] = await waitFor((p) => near(p.at(4, 4), STAGE));
   check('the loading screen shows', loading, first ? `corner ${hex(first.at(4, 4))}` : 'no picture');
   if (!loading) return;
   // Picture by picture, up to the play button.
@@ -472,6 +479,19 @@ function startStaticServer() {
   });
 }
 
+// A page of the build as scripts/static-server sends it, its console errors
+// counted under label, and the protocol session that sets its network up.
+async function openServedPage(browser, errors, label, { cacheDisabled }) {
+  const { child, base } = await startStaticServer();
+  const page = await browser.newPage({ viewport: { width: W, height: H } });
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`${label}: ${m.text()}`); });
+  page.on('pageerror', (e) => errors.push(`${label}: ${e}`));
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled });
+  return { child, base, page, cdp };
+}
+
 async function checkServedPage(browser, errors) {
   const wasm = fs.readFileSync(path.join(root, 'morvanis-web.wasm'));
   const programGzip = zlib.gzipSync(wasm, { level: 9 }).length;
@@ -479,19 +499,13 @@ async function checkServedPage(browser, errors) {
         `${(programGzip / MB).toFixed(3)} MB`);
   figures.push(`program ${(wasm.length / MB).toFixed(2)} MB, ${(programGzip / MB).toFixed(3)} MB with gzip -9`);
 
-  const { child, base } = await startStaticServer();
-  const page = await browser.newPage({ viewport: { width: W, height: H } });
+  const { child, base, page, cdp } = await openServedPage(browser, errors, 'served page', { cacheDisabled: true });
   try {
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(`served page: ${m.text()}`); });
-    page.on('pageerror', (e) => errors.push(`served page: ${e}`));
     const encodings = {};
     page.on('response', (r) => {
       const name = new URL(r.url()).pathname.split('/').pop() || 'index.html';
       encodings[name] = r.headers()['content-encoding'] || 'none';
     });
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
     await cdp.send('Network.emulateNetworkConditions', THROTTLE);
     await page.goto(base, { waitUntil: 'commit' });
 
@@ -681,16 +695,10 @@ function presentRoads(page) {
 // frame time while the main menu runs.
 async function measureFigures(browser, errors) {
   measureFiles();
-  const { child, base } = await startStaticServer();
-  const page = await browser.newPage({ viewport: { width: W, height: H } });
+  const { child, base, page, cdp } = await openServedPage(browser, errors, 'measured page', { cacheDisabled: false });
   try {
-    page.on('console', (m) => { if (m.type() === 'error') errors.push(`measured page: ${m.text()}`); });
-    page.on('pageerror', (e) => errors.push(`measured page: ${e}`));
     // Only outside addresses are intercepted (the portal's module gets its
     // stand-in): the driver's own routing would switch the cache off.
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
     await cdp.send('Fetch.enable', { patterns: [{ urlPattern: 'https://*' }] });
     cdp.on('Fetch.requestPaused', ({ requestId, request }) => {
       const portal = request.url.startsWith('https://api.quindle.invalid/');
