@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -18,6 +19,11 @@
 #include "runtime/storage.h"
 
 namespace {
+
+void writeOutput(const std::string& name, const std::string& text) {
+  std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
+  std::ofstream(std::string(MORVANIS_TEST_OUTPUT_DIR) + "/" + name) << text;
+}
 
 // Records what the backend hears from now on, frames counted from now.
 struct ScriptRecorder {
@@ -30,10 +36,7 @@ struct ScriptRecorder {
     });
   }
   ~ScriptRecorder() { game.run->backend->setInputRecorder(nullptr); }
-  void write(const std::string& name) const {
-    std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
-    std::ofstream(std::string(MORVANIS_TEST_OUTPUT_DIR) + "/" + name) << script << events;
-  }
+  void write(const std::string& name) const { writeOutput(name, script + events); }
   ProgramRun& game;
   const int base;
   std::string script, events;
@@ -55,19 +58,37 @@ TEST(BrowserScript, LevelsOneAndTwoAreRecordedFromThePressOnPlay) {
   recorder.write("browser-levels-1-2.txt");
 }
 
-// The stored progress that makes Play go on at the largest level (each
-// record as the page's local storage holds it: its encoded name and its
-// bytes in base64), then the press on Play, a part pressed and swung round
-// for 600 frames, and the release. The header gives the swung frames and
-// their median time here.
-TEST(BrowserScript, APartOfTheLargestLevelIsSwungFromStoredProgress) {
+constexpr int kSwingFrames = 600;
+
+// One swing of a part of the largest level on a fresh program.
+struct Swing {
+  // The stored progress, a record a line as the page's local storage holds
+  // it: its encoded name and its bytes in base64.
+  std::string heading;
+  std::string events;         // what the backend heard, frames counted from the press on Play
+  int from = 0;               // the first swung frame, counted likewise
+  std::vector<double> times;  // each swung frame's time, in milliseconds
+};
+
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// From the stored progress that makes Play go on at the largest level: the
+// press on Play, a part pressed and swung round for kSwingFrames frames,
+// and the release. Paced, each swung frame starts when it is due at the
+// game's frame rate, the program idle in between, as the program's own
+// loop and the page run their frames; otherwise each follows the last at
+// once, as a benchmark loop runs them.
+void swingLargestLevel(bool paced, Swing& out) {
   const int position = puzzletest::largestLevelPosition();
   ProgramRun game;
   game.storeProgressBefore(position + 1);
-  std::string heading = "# a part of the largest level (play position " + std::to_string(position) +
-                        ") swung round from stored progress, from the press on Play\n";
+  out.heading = "# a part of the largest level (play position " + std::to_string(position) +
+                ") swung round from stored progress, from the press on Play\n";
   for (const auto& [where, bytes] : game.storage->records)
-    heading += "# record " + rt::encodeStorageName(where.second) + " " + rt::base64Encode(bytes) + "\n";
+    out.heading += "# record " + rt::encodeStorageName(where.second) + " " + rt::base64Encode(bytes) + "\n";
   ASSERT_NO_FATAL_FAILURE(game.start());
   ScriptRecorder recorder(game, "");
   game.clickOn(*game.menu().playButton);
@@ -79,24 +100,41 @@ TEST(BrowserScript, APartOfTheLargestLevelIsSwungFromStoredProgress) {
   player.level = puzzletest::decodedLevel(game.game().getLevelIndex());
   puzzletest::PartSwing swing;
   ASSERT_TRUE(swing.press(player)) << "the part could not be pressed";
-  constexpr int kSwingFrames = 600;
-  const int swungFrom = game.run->frame() - recorder.base;
-  std::vector<double> times;
+  out.from = game.run->frame() - recorder.base;
+  using Clock = std::chrono::steady_clock;
+  const auto interval = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double, std::milli>(1000.0 / game.run->client->frameRate()));
+  auto due = Clock::now();
   for (int i = 1; i <= kSwingFrames; ++i) {
     player.pointer(rt::PointerKind::move, swing.pointerAt(i));
-    const auto begin = std::chrono::steady_clock::now();
+    if (paced) std::this_thread::sleep_until(due += interval);
+    const auto begin = Clock::now();
     game.run->step();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    out.times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
   }
   ASSERT_TRUE(swing.held()) << "the part was let go while it swung";
   puzzletest::StepReport report;
   player.release(swing.pointerAt(kSwingFrames), report);
   game.run->step(30);
-  std::sort(times.begin(), times.end());
-  recorder.script = heading + "# swing frames " + std::to_string(swungFrom) + " " +
-                    std::to_string(swungFrom + kSwingFrames - 1) + "\n";
-  recorder.script += "# native median ms " + std::to_string(times[times.size() / 2]) + "\n";
-  recorder.write("browser-largest-level.txt");
+  out.events = recorder.events;
+}
+
+// The swing for the page, with the swung frames and their median time here
+// in the header: at the game's pace, which is how the page's frames are
+// timed, and back to back. A frame after the machine idled finds its
+// caches cold and takes two to three times as long, so only the paced
+// figure compares like with like.
+TEST(BrowserScript, APartOfTheLargestLevelIsSwungFromStoredProgress) {
+  Swing paced, straight;
+  ASSERT_NO_FATAL_FAILURE(swingLargestLevel(true, paced));
+  ASSERT_NO_FATAL_FAILURE(swingLargestLevel(false, straight));
+  // The game's clock is the frame count: pacing changes no frame.
+  EXPECT_EQ(paced.events, straight.events);
+  std::string script = paced.heading + "# swing frames " + std::to_string(paced.from) + " " +
+                       std::to_string(paced.from + kSwingFrames - 1) + "\n";
+  script += "# native median ms " + std::to_string(median(paced.times)) + "\n";
+  script += "# native back-to-back median ms " + std::to_string(median(straight.times)) + "\n";
+  writeOutput("browser-largest-level.txt", script + paced.events);
 }
 
 }  // namespace

@@ -883,7 +883,8 @@ async function playLevels({ page, canvas, log }) {
 // A part of the largest level swung round through the page, from the stored
 // progress that makes Play go on there (the script and the native frame
 // times the native run recorded): the median frame while it swings, against
-// the native median of the same frames in this run.
+// the native median of the same frames in this run at the game's pace, as
+// the page runs them; the native back-to-back median is shown beside.
 const swingScript = process.env.MORVANIS_SWING_SCRIPT;
 async function swingLargestLevel({ page, canvas, log, toMenu }) {
   if (!swingScript || !fs.existsSync(swingScript)) {
@@ -894,6 +895,7 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
   const records = [...text.matchAll(/^# record (\S+) (\S+)$/gm)].map((m) => [m[1], m[2]]);
   const span = /^# swing frames (\d+) (\d+)$/m.exec(text);
   const native = /^# native median ms (\S+)$/m.exec(text);
+  const backToBack = /^# native back-to-back median ms (\S+)$/m.exec(text);
   check('the native run recorded which frames swing the part', span !== null);
   if (!span) return;
   // The page's own key for each record: the played page has stored it.
@@ -919,9 +921,11 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
   check('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
   if (!swung.length || !native) return;
   const median = swung[Math.floor(swung.length / 2)];
+  const beside = backToBack
+    ? `; natively back to back ${(+backToBack[1]).toFixed(2)} ms (${(median / +backToBack[1]).toFixed(1)}x)` : '';
   figure('the median frame while a part of the largest level is dragged',
-         `${median.toFixed(2)} ms in the browser, ${(+native[1]).toFixed(2)} ms natively in this run` +
-         ` (${(median / +native[1]).toFixed(1)}x; budget 2.5x)`);
+         `${median.toFixed(2)} ms in the browser, ${(+native[1]).toFixed(2)} ms natively at the game's pace` +
+         ` in this run (${(median / +native[1]).toFixed(1)}x; budget 2.5x)${beside}`);
 }
 
 // The median of the program's frame times over the next `ms` milliseconds
