@@ -13,10 +13,11 @@
 class Preloader : public rt::Sprite {
  public:
   // The loading screen runs faster than the game: the bar's rule counts
-  // frames (a full bar and the wait take 144 of them), and at 240 a second
-  // a cached page offers Play within about 0.6 s instead of 2.4 s. The
-  // page's own loading picture (web/index.html) counts at the same rate.
-  static constexpr double kFrameRate = 240;
+  // frames (a full bar and the wait take 144 of them), and at 480 a second
+  // (eight frames a display refresh) a cached page offers Play after about
+  // 0.3 s instead of 2.4 s. The page's own loading picture (web/index.html)
+  // counts at the same rate.
+  static constexpr double kFrameRate = 480;
 
   // The screen starts at once, inside parent when one is given: the loading
   // clip is shown and the frame, progress and error listeners are on.

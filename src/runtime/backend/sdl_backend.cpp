@@ -305,14 +305,15 @@ void SdlBackend::browserTick(void* self) {
   // The page calls back at the display's refresh rate; run a frame only when
   // one is due, so a 120 Hz display still sees 60 frames a second. A rate
   // above any display's (the loading screen's) runs the frames due since the
-  // last call together, each whole, and the page shows the last.
+  // last call together, each whole, and the page shows the last; up to 16
+  // at once, so a late refresh catches up.
   for (int run = 0;; ++run) {
     if (backend->quit_ || (backend->frameLimit_ > 0 && backend->framesRun_ >= backend->frameLimit_)) {
       emscripten_cancel_main_loop();
       return;
     }
     const double interval = frameInterval(backend->client_);
-    const int mostPerCall = interval < 10.0 ? 8 : 1;
+    const int mostPerCall = interval < 10.0 ? 16 : 1;
     const double now = emscripten_get_now();
     if (run >= mostPerCall || now + interval / 4 < backend->nextBrowserFrame_) return;
     backend->nextBrowserFrame_ += interval;
