@@ -17,6 +17,7 @@
 #include "runtime/display/stage.h"
 #include "runtime/trace.h"
 #include "screens_test.h"
+#include "support/stored_progress.h"
 
 constexpr int kWidth = CONFIG::android ? 1334 : 640;
 constexpr int kHeight = CONFIG::android ? 750 : 480;
@@ -24,20 +25,7 @@ constexpr int kHeight = CONFIG::android ? 750 : 480;
 // The program on a storage of its own, started afresh through the start screens.
 struct ProgramRun {
   // The record a player who finished the levels before `first` has stored.
-  void storeProgressBefore(int first) {
-    if (first == 1) return;
-    rt::setRecordStore(storage);
-    rt::setProgramStoragePath("/morvanis");
-    codec::StoredRecord::closeAll();
-    std::string flags;
-    for (int i = 0; i < 60; ++i) flags += std::string(i ? "," : "") + (i < first - 1 ? "true" : "false");
-    auto record = codec::StoredRecord::open("MorvanisSave", "/");
-    record->set("jsonString", codec::Value(R"({"latestCompletedLevel":)" + std::to_string(first - 2) +
-                                           R"(,"completedLevels":[)" + flags + R"(],"saveID":"EARLIER"})"));
-    record->flush();
-    codec::StoredRecord::closeAll();
-    rt::setRecordStore(nullptr);
-  }
+  void storeProgressBefore(int first) { ::storeProgressBefore(storage, first); }
 
   // Starts the program on this test's storage and runs it through the start
   // screens to the main menu.

@@ -12,6 +12,8 @@
 #include "game/sound/SoundSkin.h"
 #include "screens_test.h"
 #include "store/GameSaveFile.h"
+#include "support/memory_record_store.h"
+#include "support/stored_progress.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ class ScreensScenario : public ::testing::Test {
   Screens p;
 };
 
-TEST_F(ScreensScenario, FromTheStartMenuThroughPauseAndTheLevelSelectToTheGamesEnd) {
+TEST_F(ScreensScenario, FromTheStartMenuThroughPauseAndTheLevelSelectToAnOpenLevel) {
   EXPECT_EQ(screensUp(m()), "start mute");
 
   // Play: the first level, with its title and the tutorial.
@@ -123,47 +125,6 @@ TEST_F(ScreensScenario, FromTheStartMenuThroughPauseAndTheLevelSelectToTheGamesE
   EXPECT_TRUE(p.game().isLevelRunning());
   p.settle();
   EXPECT_EQ(screensUp(m()), kLevelOneGameplay);
-
-  // Completed levels and Next, to the last one. A Next pressed during the
-  // pop-in is refused; the one after it moves on exactly one level.
-  for (int level = 1; level < Global::totalLevels; ++level) {
-    SCOPED_TRACE(level);
-    p.game().endlevel();
-    p.step();
-    ASSERT_EQ(screensUp(m()), "gameplay overlay mute complete");
-    ASSERT_EQ(m().finishedLevelText->bitmapDataSource, art().finishedLevelTexts[level - 1]);
-    if (level == 1) {
-      p.clickOn(*m().nextButton);
-      EXPECT_EQ(p.game().getLevelNum(), 1);
-    }
-    p.settle();
-    p.clickOn(*m().nextButton);
-    ASSERT_EQ(p.game().getLevelNum(), level + 1);
-    ASSERT_TRUE(p.game().isLevelRunning());
-    ASSERT_EQ(m().currentLevelText->bitmapDataSource, art().currentLevelTexts[level]);
-  }
-  p.settle();
-  EXPECT_EQ(screensUp(m()), "gameplay title controls");
-
-  // After level 60 the game-end pop-up; its Select shows every level open
-  // and Back brings it back.
-  p.game().endlevel();
-  p.settle();
-  EXPECT_EQ(screensUp(m()), "gameplay overlay mute end");
-  p.clickOn(*m().selectButton3);
-  p.settle();
-  EXPECT_EQ(screensUp(m()), "gameplay overlay mute select");
-  for (const auto& button : m().selectLevelButtons) EXPECT_TRUE(button->isEnabled());
-  p.clickOn(*m().backButton);
-  p.settle();
-  EXPECT_EQ(screensUp(m()), "gameplay overlay mute end");
-
-  // Back to start, from the select.
-  p.clickOn(*m().selectButton3);
-  p.settle();
-  p.clickOn(*m().backToStartMenuButton);
-  EXPECT_EQ(screensUp(m()), "start mute");
-  EXPECT_FALSE(p.game().isLevelRunning());
 }
 
 TEST_F(ScreensScenario, ButtonPressesStopAtTheScreensAndPressesOnThePlayFieldGoOn) {
@@ -398,5 +359,94 @@ TEST_F(ScreensScenario, SwipesPageTheLevelSelectOnAndroidOnly) {
   EXPECT_EQ(m().getLevelSelectSlideCurrent(), 0);
   EXPECT_FALSE(m().arrowPreviousButton->visible());
 }
+
+// Completed levels and Next, to the game's end, in sittings: each starts
+// where the one before ended, on the progress record it leaves (the game
+// would take a sanitizer build minutes in one case).
+struct Sitting {
+  int first;  // shown level numbers
+  int last;
+};
+
+class ScreensSitting : public ::testing::TestWithParam<Sitting> {
+ protected:
+  void SetUp() override {
+    storeProgressBefore(storage, GetParam().first);
+    p = std::make_unique<Screens>(1334, 750, nullptr, storage);
+    ASSERT_TRUE(p->ready());
+  }
+  MorvaneMenu& m() { return p->menu(); }
+  const Assets& art() { return *p->game().GSF->assets; }
+
+  std::shared_ptr<MemoryStore> storage = std::make_shared<MemoryStore>();
+  std::unique_ptr<Screens> p;
+};
+
+TEST_P(ScreensSitting, CompletedLevelsAndNextToTheGamesEnd) {
+  const auto [first, last] = GetParam();
+  // Play goes on at the first level not completed.
+  p->clickOn(*m().playButton);
+  p->settle();
+  ASSERT_EQ(p->game().getLevelNum(), first);
+  ASSERT_TRUE(p->game().isLevelRunning());
+  EXPECT_EQ(screensUp(m()), first == 1 ? kLevelOneGameplay : "gameplay title controls");
+
+  // A Next pressed during the pop-in is refused; the one after it moves on
+  // exactly one level.
+  for (int level = first; level <= std::min(last, Global::totalLevels - 1); ++level) {
+    SCOPED_TRACE(level);
+    p->game().endlevel();
+    p->step();
+    ASSERT_EQ(screensUp(m()), "gameplay overlay mute complete");
+    ASSERT_EQ(m().finishedLevelText->bitmapDataSource, art().finishedLevelTexts[level - 1]);
+    if (level == first) {
+      p->clickOn(*m().nextButton);
+      EXPECT_EQ(p->game().getLevelNum(), level);
+    }
+    p->settle();
+    p->clickOn(*m().nextButton);
+    ASSERT_EQ(p->game().getLevelNum(), level + 1);
+    ASSERT_TRUE(p->game().isLevelRunning());
+    ASSERT_EQ(m().currentLevelText->bitmapDataSource, art().currentLevelTexts[level]);
+  }
+  p->settle();
+  if (last < Global::totalLevels) {
+    // The next sitting starts on this record: it must hold what was played.
+    EXPECT_EQ(screensUp(m()), "gameplay title controls");
+    const MorvaneSaves& saves = p->game().getMorvaneSaves();
+    EXPECT_EQ(saves.getLatestCompletedLevel(), last - 1);
+    for (int i = 0; i < last; ++i) EXPECT_TRUE(saves.isLevelCompleted(i)) << "level " << i + 1;
+    return;
+  }
+  EXPECT_EQ(screensUp(m()), "gameplay title controls");
+  // After level 60 the game-end pop-up; its Select shows every level open
+  // and Back brings it back.
+  p->game().endlevel();
+  p->settle();
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute end");
+  p->clickOn(*m().selectButton3);
+  p->settle();
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute select");
+  for (const auto& button : m().selectLevelButtons) EXPECT_TRUE(button->isEnabled());
+  p->clickOn(*m().backButton);
+  p->settle();
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute end");
+
+  // Back to start, from the select.
+  p->clickOn(*m().selectButton3);
+  p->settle();
+  p->clickOn(*m().backToStartMenuButton);
+  EXPECT_EQ(screensUp(m()), "start mute");
+  EXPECT_FALSE(p->game().isLevelRunning());
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Game, ScreensSitting,
+                         ::testing::Values(Sitting{1, 10}, Sitting{11, 20}, Sitting{21, 30}, Sitting{31, 40},
+                                           Sitting{41, 50}, Sitting{51, 60}),
+                         [](const ::testing::TestParamInfo<Sitting>& info) {
+                           return "Levels" + std::to_string(info.param.first) + "To" +
+                                  std::to_string(info.param.last);
+                         });
 
 }  // namespace

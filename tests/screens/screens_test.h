@@ -21,11 +21,16 @@
 
 class Screens {
  public:
-  // installServices, when given, puts services of the test's own in place of the recording ones.
-  explicit Screens(int width = 1334, int height = 750, std::function<void()> installServices = nullptr)
+  // installServices, when given, puts services of the test's own in place of the recording ones;
+  // storage, when given, is the local storage the program starts on.
+  explicit Screens(int width = 1334, int height = 750, std::function<void()> installServices = nullptr,
+                   std::shared_ptr<rt::RecordStore> storage = nullptr)
       : savedAds(services::adNetwork()),
         savedAnalytics(services::analytics()),
-        s({.width = width, .height = height, .installServices = [this, own = std::move(installServices)] {
+        s({.width = width,
+           .height = height,
+           .storage = std::move(storage),
+           .installServices = [this, own = std::move(installServices)] {
              if (own) return own();
              services::adNetwork() = std::make_shared<RecordingAds>(log);
              services::analytics() = std::make_shared<RecordingAnalytics>(log);

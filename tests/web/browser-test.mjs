@@ -810,7 +810,8 @@ function titleOf(picture) {
 }
 async function playLevels({ page, canvas, log }) {
   if (!playScript || !fs.existsSync(playScript)) {
-    check('the native run recorded levels 1 and 2 for the page', false, `no script at ${playScript}`);
+    check('the native run recorded levels 1 and 2 for the page', false,
+      `no script at ${playScript}: the native test BrowserScript.LevelsOneAndTwoAreRecordedFromThePressOnPlay (browser_script_test-web of the native build) writes it; run the native tests first`);
     await page.close();
     return;
   }
@@ -888,7 +889,8 @@ async function playLevels({ page, canvas, log }) {
 const swingScript = process.env.MORVANIS_SWING_SCRIPT;
 async function swingLargestLevel({ page, canvas, log, toMenu }) {
   if (!swingScript || !fs.existsSync(swingScript)) {
-    check('the native run recorded the largest level for the page', false, `no script at ${swingScript}`);
+    check('the native run recorded the largest level for the page', false,
+      `no script at ${swingScript}: the native test BrowserScript.APartOfTheLargestLevelIsSwungFromStoredProgress (browser_script_test-web of the native build) writes it; run the native tests first`);
     return;
   }
   const text = fs.readFileSync(swingScript, 'utf8');

@@ -83,13 +83,18 @@ TEST_F(BuiltInSlots, EveryLevelLoadsLinksStepsAndClearsWithoutAComplaint) {
   }
 }
 
-TEST_F(BuiltInSlots, LoadingAndClearingEverySlotAHundredTimesLeavesNothingBehind) {
+// A hundred rounds over every slot, an eighth of the slots a case so that
+// a sanitizer build runs them side by side.
+class BuiltInSlotsRepeated : public BuiltInSlots, public ::testing::WithParamInterface<int32_t> {};
+constexpr int32_t kSlotsPerCase = 8;
+
+TEST_P(BuiltInSlotsRepeated, LoadingAndClearingEachSlotAHundredTimesLeavesNothingBehind) {
   world->loadLevel("level", 0, false);
   std::weak_ptr<VektPartBody> firstBody = world->getVektPartList().getBList().front();
   std::weak_ptr<phys::Body> firstEngineBody = firstBody.lock()->getBody();
   world->clearLevel();
   for (int round = 0; round < 100; ++round) {
-    for (int32_t slot = 0; slot < 64; ++slot) {
+    for (int32_t slot = GetParam(); slot < GetParam() + kSlotsPerCase; ++slot) {
       world->loadLevel("level", slot, false);
       world->clearLevel();
     }
@@ -99,5 +104,11 @@ TEST_F(BuiltInSlots, LoadingAndClearingEverySlotAHundredTimesLeavesNothingBehind
   EXPECT_EQ(world->getSpace().bodies().size(), 1u);
   EXPECT_EQ(complaints(), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Slots, BuiltInSlotsRepeated, ::testing::Range(0, 64, kSlotsPerCase),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return "From" + std::to_string(info.param) + "To" +
+                                  std::to_string(info.param + kSlotsPerCase - 1);
+                         });
 
 }  // namespace
