@@ -285,12 +285,14 @@ TEST(VektPartActivator, PlaySoundOnEveryTrueFrameOrOnce) {
 TEST(VektPartActivator, AddShapesToBodyKeepsThePlacementAndRecentres) {
   struct Case {
     const char* name;
-    bool barTurned;  // by its world-object instance, before linking
-    double turnO;    // of O, after linking
-    phys::Bounds bar;
+    bool wedge;    // X is the wedge, turned by its world-object instance before linking
+    double turnO;  // of O, after linking
+    phys::Bounds merged;
     rt::Point centre;
   };
-  // A thin bar X of mass 80 40 to the right of O, of mass 400.
+  // O, of mass 400, at the origin; X 40 to its right: a thin bar of mass 80,
+  // or a wedge of mass 40 pointing 20 along its own x axis, so that a turn
+  // the wrong way shows.
   const std::vector<Case> cases = {
       {"O turns a quarter before the merge: the bar lies 40 below O, upright", false, kPi / 2, {-2, 30, 2, 50},
        {0, 80.0 * 40 / 480}},
@@ -298,20 +300,18 @@ TEST(VektPartActivator, AddShapesToBodyKeepsThePlacementAndRecentres) {
        {40.0 * 40 / 440, 20.0 / 3 * 40 / 440}},
   };
   const std::vector<rt::Point> barPoints = {{-10, -2}, {10, -2}, {10, 2}, {-10, 2}};
-  // A wedge of mass 40 pointing 20 along its own x axis, so that a turn the
-  // wrong way shows.
-  const std::vector<rt::Point> wedge = {{0, -2}, {20, 0}, {0, 2}};
+  const std::vector<rt::Point> wedgePoints = {{0, -2}, {20, 0}, {0, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Value data = Value::object({{"bodyType", "DYNAMIC"}});
     std::vector<Value> level = {box("O", 0, 0, 10)}, objects;
-    if (c.barTurned) {
-      objects.push_back(worldtest::worldObject("bar", {worldtest::record("PartPoly", "X", 0, 0, data, wedge)}));
-      level.push_back(worldtest::group("PartGroupLink", "L", {}, Value::object({{"subtype", "bar"}, {"grot", 90}}), 40, 0));
+    if (c.wedge) {
+      objects.push_back(worldtest::worldObject("wedge", {worldtest::record("PartPoly", "X", 0, 0, data, wedgePoints)}));
+      level.push_back(worldtest::group("PartGroupLink", "L", {}, Value::object({{"subtype", "wedge"}, {"grot", 90}}), 40, 0));
     } else {
       level.push_back(worldtest::record("PartPoly", "X", 40, 0, data, barPoints));
     }
-    level.push_back(activator("A", act("addShapesToBody", {"T", "O", c.barTurned ? "L" : "X"})));
+    level.push_back(activator("A", act("addShapesToBody", {"T", "O", c.wedge ? "L" : "X"})));
     Level w(withTrigger(level), 0, nullptr, objects);
     const auto o = w.body("O");
     EXPECT_EQ(w.body("X")->space(), nullptr);
@@ -319,11 +319,11 @@ TEST(VektPartActivator, AddShapesToBodyKeepsThePlacementAndRecentres) {
     w.fire();
     w.frame();
     ASSERT_EQ(o->shapes().size(), 2u);
-    const phys::Bounds bar = o->shapes()[1]->bounds();
-    EXPECT_NEAR(bar.left, c.bar.left, 1e-6) << "where the merged shape lies";
-    EXPECT_NEAR(bar.right, c.bar.right, 1e-6) << "where the merged shape lies";
-    EXPECT_NEAR(bar.top, c.bar.top, 1e-6) << "where the merged shape lies";
-    EXPECT_NEAR(bar.bottom, c.bar.bottom, 1e-6) << "where the merged shape lies";
+    const phys::Bounds merged = o->shapes()[1]->bounds();
+    EXPECT_NEAR(merged.left, c.merged.left, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(merged.right, c.merged.right, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(merged.top, c.merged.top, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(merged.bottom, c.merged.bottom, 1e-6) << "where the merged shape lies";
     EXPECT_NEAR(o->position().x, c.centre.x, 1e-6);
     EXPECT_NEAR(o->position().y, c.centre.y, 1e-6);
     EXPECT_NEAR(o->centreOfMass().x, 0, 1e-6);
