@@ -10,6 +10,7 @@
 #include "world/VektPartConstraint.h"
 #include "world/VektPartMarker.h"
 #include "world/VektPartSort.h"
+#include "world/parts/VektPartCondition.h"
 #include "world/parts/VektPartGraphic.h"
 #include "world_fixture.h"
 
@@ -58,9 +59,12 @@ TEST(LinkSorts, LayerOrderStacksSmallerLayersAndLargerDepthsHigher) {
   add({2}, {1}, 4);
   for (int i = 5; i < 40; ++i) add({1}, {0}, i);
   vektsort::layerSort(list);
-  ASSERT_EQ(list.size(), 40u);
-  EXPECT_EQ(list[0]->id, 4);
-  EXPECT_EQ(list[1]->id, 3);
+  // Layer 2 first, the smaller depth before; then layer 1 in the order given,
+  // where {1, 3} still goes before {1, 2}.
+  std::vector<int> order, expected = {4, 3, 0, 1, 2};
+  for (const auto& p : list) order.push_back(p->id);
+  for (int i = 5; i < 40; ++i) expected.push_back(i);
+  EXPECT_EQ(order, expected);
   EXPECT_FALSE(trace.lines().empty());
   EXPECT_EQ(trace.lines().front(), "lolwut");
 }
@@ -158,6 +162,30 @@ TEST(PartPasses, APartThatFailsInItsUpdateIsTracedOnceAndDropped) {
   ASSERT_EQ(f.parts().getBList().size(), 1u);
   EXPECT_EQ(f.parts().getBList().front()->getUniqueID(), "other");
   EXPECT_TRUE(f.world->isRunning());
+}
+
+// A, B and C finish in the second frame; D follows the key G, which goes
+// down before that frame.
+TEST(PartPasses, FinishedPartsSideBySideAllLeaveInOnePassAndThePartAfterThemStillRuns) {
+  auto finishing = [](const char* uid) {
+    return record("PartCondition", uid, 0, 0,
+                  sd({{"subtype", "Condition"}, {"conditionType", "All"}, {"selfDestructOnTrue", true}}));
+  };
+  WorldFixture f({finishing("A"), finishing("B"), finishing("C"),
+                  record("PartCondition", "D", 0, 0,
+                         sd({{"subtype", "Condition"}, {"cuid", Value::array({"G"})}, {"isEqualTo", true}})),
+                  record("PartKey", "G", 0, 0, sd({{"subtype", "Condition"}, {"conditionKey", "G"}}))});
+  f.world->enable();
+  f.world->loadLevel("level", 0, false);
+  const auto& list = f.parts().getCNList();
+  ASSERT_EQ(list.size(), 4u);
+  const auto d = list.back();
+  ASSERT_FALSE(d->getState());
+  f.press(rt::Keyboard::G);
+  f.world->update();
+  ASSERT_EQ(list.size(), 1u) << "a finished part right after another one stayed in the list";
+  EXPECT_EQ(list.front(), d);
+  EXPECT_TRUE(d->getState()) << "the part after the finished ones was skipped in that pass";
 }
 
 TEST(PartLinking, AGraphicOnALayerThatDoesNotExistGoesToLayerOne) {

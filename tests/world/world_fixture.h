@@ -10,6 +10,8 @@
 #include "app/Global.h"
 #include "codec/value.h"
 #include "codec/zlib.h"
+#include "runtime/display/events.h"
+#include "runtime/display/keyboard.h"
 #include "runtime/display/sprite.h"
 #include "runtime/display/stage.h"
 #include "runtime/trace.h"
@@ -94,6 +96,17 @@ class WorldFixture {
   }
 
   VektPartList& parts() { return world->getVektPartList(); }
+
+  // Stage events, which the world relays to the key parts between frames.
+  void press(uint32_t code, bool down = true) {
+    rt::KeyboardEvent event(down ? rt::KeyboardEvent::KEY_DOWN : rt::KeyboardEvent::KEY_UP);
+    event.keyCode = code;
+    stage->dispatchEvent(event);
+  }
+  void loseFocus() {
+    rt::Event event(rt::Event::DEACTIVATE);
+    stage->dispatchEvent(event);
+  }
 
   // Lines of the trace that start with prefix.
   std::vector<std::string> tracesStartingWith(const std::string& prefix) const {

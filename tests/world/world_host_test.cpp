@@ -3,6 +3,7 @@
 #include "physics/body.h"
 #include "physics/shape.h"
 #include "runtime/error.h"
+#include "world/VektPartBody.h"
 #include "world_fixture.h"
 
 namespace {
@@ -69,6 +70,28 @@ TEST(WorldHost, AFrameRunsOnlyWhileEnabledAndRunningAndStepsUnlessFrozen) {
   const double cleared = y();
   f.world->update();
   EXPECT_EQ(y(), cleared);
+}
+
+TEST(WorldHost, WhileFrozenAHeldKeyPushesNothing) {
+  WorldFixture f({record("PartPoly", "B", 100, 100, Value::object({{"bodyType", "DYNAMIC"}}), square(10)),
+                  record("PartKey", "K", 0, 0,
+                         Value::object({{"subtype", "Impulse"},
+                                        {"cuid", Value::array({"B"})},
+                                        {"impulseKey", "RIGHT"},
+                                        {"impulseValueX", 10},
+                                        {"impulseConstant", true}}))});
+  f.world->setGravity(0);
+  f.world->enable();
+  f.world->loadLevel("level", 0, false);
+  const auto& body = f.parts().getBList().front()->getBody();
+  f.press(rt::Keyboard::RIGHT);
+  f.world->update();
+  const double pushed = body->velocity().x;
+  ASSERT_GT(pushed, 0);
+  f.world->freezePhysics();
+  f.world->update();
+  f.world->update();
+  EXPECT_EQ(body->velocity().x, pushed) << "the key pass ran while the physics was frozen";
 }
 
 TEST(WorldHost, GravityIterationsScaleAndView) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AF.h"
 #include "graphics/BitmapAnimation.h"
 #include "runtime/display/bitmap.h"
 #include "world_parts/behaviour_level.h"
@@ -28,8 +29,11 @@ Value act(const char* subtype, std::initializer_list<const char*> links, Value e
 
 TEST(VektPartActivator, AddToSpacePlacesTheTargetsByTheOffsetBodyOnTheTrueFrame) {
   // O is the offset body (link 1), X and Y a jointed pair 50 and 80 to its right.
+  // The random turn of up to 90 degrees either way draws 0.75: 45 degrees.
+  AF::setRandom([] { return 0.75; });
   Level w(withTrigger({box("O", 0, 0, 10, "KINEMATIC"), box("X", 50, 0), box("Y", 80, 0), pivot("J", "X", "Y", 65, 0),
-                       activator("A", act("addToSpace", {"T", "O", "X", "Y", "J"}))}));
+                       activator("A", act("addToSpace", {"T", "O", "X", "Y", "J"},
+                                          Value::object({{"randomRotation", 90}})))}));
   const auto x = w.body("X");
   const auto o = w.body("O");
   EXPECT_EQ(x->space(), nullptr);
@@ -45,9 +49,10 @@ TEST(VektPartActivator, AddToSpacePlacesTheTargetsByTheOffsetBodyOnTheTrueFrame)
   // A quarter turn about O: 50 to its right is now 50 below it.
   EXPECT_NEAR(x->position().x, o->position().x, 1e-9);
   EXPECT_NEAR(x->position().y, o->position().y + 50, 1e-9);
-  EXPECT_NEAR(x->rotation(), kPi / 2, 1e-9);
+  EXPECT_NEAR(x->rotation(), kPi / 2 + kPi / 4, 1e-9) << "the turn of O and the random turn in degrees";
   EXPECT_NEAR(x->velocity().x, 10, 1e-9);
   EXPECT_EQ(w.act("A"), nullptr);  // ended: no schedule, no time-out
+  AF::setRandom({});
 }
 
 TEST(VektPartActivator, RemoveFromSpaceWithTimeOutZeroDestroysInTheSameFrame) {
@@ -122,7 +127,7 @@ TEST(VektPartActivator, SetPropertyChangesOrBreaksTheJoints) {
 TEST(VektPartActivator, RadialImpulseSpreadsOverTheDynamicBodiesInReach) {
   for (bool constant : {false, true}) {
     SCOPED_TRACE(constant);
-    Level w(withTrigger({box("L", -50, 0), box("R", 50, 0, 10 * std::sqrt(3.0)),
+    Level w(withTrigger({box("L", -25, 0), box("R", 25, 0, 10 * std::sqrt(3.0)),
                          box("K", 0, 50, 10, "KINEMATIC"),
                          activator("A", act("setImpulseRadius", {"T"},
                                             Value::object({{"radius", 100},
@@ -132,9 +137,9 @@ TEST(VektPartActivator, RadialImpulseSpreadsOverTheDynamicBodiesInReach) {
                                                            {"constant", constant}})))}));
     w.fire();
     w.frame();
-    // 50 at half the radius: a quarter and three quarters of it, outwards.
-    EXPECT_NEAR(w.body("L")->velocity().x * w.body("L")->mass(), -12.5, 1e-9);
-    EXPECT_NEAR(w.body("R")->velocity().x * w.body("R")->mass(), 37.5, 1e-9);
+    // 75 at a quarter of the radius: a quarter and three quarters of it, outwards.
+    EXPECT_NEAR(w.body("L")->velocity().x * w.body("L")->mass(), -18.75, 1e-9) << "the fall-off from the centre";
+    EXPECT_NEAR(w.body("R")->velocity().x * w.body("R")->mass(), 56.25, 1e-9) << "the fall-off from the centre";
     EXPECT_EQ(w.body("K")->velocity().y, 0);
     EXPECT_EQ(w.act("A") != nullptr, constant);
   }
@@ -143,7 +148,7 @@ TEST(VektPartActivator, RadialImpulseSpreadsOverTheDynamicBodiesInReach) {
 TEST(VektPartActivator, PullTowardsTheTargetAndRemoveOnArrival) {
   auto pull = Value::object({{"pullObjectUID", "P"},
                              {"pullMaxDistance", 500},
-                             {"pullMinImpulse", 0},
+                             {"pullMinImpulse", 200},
                              {"pullMaxImpulse", 1000},
                              {"removeOnCollision", true},
                              {"collisionDistance", 30},
@@ -152,12 +157,13 @@ TEST(VektPartActivator, PullTowardsTheTargetAndRemoveOnArrival) {
                              {"objectPropertyName", "score.caught"}});
   {
     // Triggered by a self-destructing condition: pulls in one frame only.
-    Level w(withTrigger({box("P", 250, 0, 5, "STATIC"), box("X", 0, 0), activator("A", act("pullToObject", {"T", "", "X"}, pull))},
+    Level w(withTrigger({box("P", 100, 0, 5, "STATIC"), box("X", 0, 0), activator("A", act("pullToObject", {"T", "", "X"}, pull))},
                         Value::object({{"selfDestructOnTrue", true}})));
     w.fire();
     w.frame();
     const double v = w.body("X")->velocity().x;
-    EXPECT_NEAR(v * w.body("X")->mass(), 1000 * (1 - 250.0 / 500), 1e-6);
+    // A fifth of the range from the target: four fifths of the way from 200 to 1000.
+    EXPECT_NEAR(v * w.body("X")->mass(), 840, 1e-6) << "the pull from pullMinImpulse at the range to pullMaxImpulse at 0";
     w.frame(3);
     EXPECT_EQ(w.act("A"), nullptr);
     EXPECT_NEAR(w.body("X")->velocity().x, v, 1e-9);
@@ -218,7 +224,9 @@ TEST(VektPartActivator, GraphicDisplayTypesOnTrueAndFalseFrames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    Level w(withTrigger({graphicAt("g", 100, 100, Value::object({{"showOnInit", false}})),
+    // The graphic sits on a body, so that the shake shows in its place.
+    Level w(withTrigger({box("B", 100, 100, 10, "STATIC"),
+                         graphicAt("g", 100, 100, Value::object({{"showOnInit", false}, {"cuid", ids({"B"})}})),
                          activator("A", act("setGraphicDisplay", {"T", "", "g"},
                                             Value::object({{"displayType", c.type}, {"effectShakeX", 3}})))}));
     const auto g = w.graphic("g");
@@ -228,6 +236,7 @@ TEST(VektPartActivator, GraphicDisplayTypesOnTrueAndFalseFrames) {
     EXPECT_EQ(g->isAlive(), !c.destroyedOnTrue);
     if (g->isAlive()) {
       EXPECT_EQ(g->isVisible(), c.visibleOnTrue);
+      EXPECT_NEAR(g->getHolderSprite()->x(), 100 - 3, 1e-9) << "the true frame's shake of 3 to the left";
     }
     EXPECT_EQ(w.act("A") == nullptr, c.ends);
     w.release();
@@ -274,27 +283,53 @@ TEST(VektPartActivator, PlaySoundOnEveryTrueFrameOrOnce) {
 // Mend: the moved shapes turn with the difference of the two bodies' turns
 // and the offset body is re-centred on its new centre of mass.
 TEST(VektPartActivator, AddShapesToBodyKeepsThePlacementAndRecentres) {
-  // A thin bar X 40 to the right of O; O turns a quarter before the merge.
-  Value bar = worldtest::record("PartPoly", "X", 40, 0, Value::object({{"bodyType", "DYNAMIC"}}),
-                                {{-10, -2}, {10, -2}, {10, 2}, {-10, 2}});
-  Level w(withTrigger({box("O", 0, 0, 10), bar, activator("A", act("addShapesToBody", {"T", "O", "X"}))}));
-  const auto o = w.body("O");
-  EXPECT_EQ(w.body("X")->space(), nullptr);
-  o->setRotation(kPi / 2);
-  w.fire();
-  w.frame();
-  ASSERT_EQ(o->shapes().size(), 2u);
-  // The bar now lies 40 below O's old centre, standing upright.
-  const phys::Bounds bar2 = o->shapes()[1]->bounds();
-  EXPECT_NEAR(bar2.left, -2, 1e-6);
-  EXPECT_NEAR(bar2.right, 2, 1e-6);
-  EXPECT_NEAR(bar2.top, 30, 1e-6);
-  EXPECT_NEAR(bar2.bottom, 50, 1e-6);
-  // Re-centred: 400 at 0 and 80 at 40 below.
-  EXPECT_NEAR(o->position().y, 80.0 * 40 / 480, 1e-6);
-  EXPECT_NEAR(o->centreOfMass().x, 0, 1e-6);
-  EXPECT_NEAR(o->centreOfMass().y, 0, 1e-6);
-  EXPECT_EQ(o->space(), &w.space());
+  struct Case {
+    const char* name;
+    bool wedge;    // X is the wedge, turned by its world-object instance before linking
+    double turnO;  // of O, after linking
+    phys::Bounds merged;
+    rt::Point centre;
+  };
+  // O, of mass 400, at the origin; X 40 to its right: a thin bar of mass 80,
+  // or a wedge of mass 40 pointing 20 along its own x axis, so that a turn
+  // the wrong way shows.
+  const std::vector<Case> cases = {
+      {"O turns a quarter before the merge: the bar lies 40 below O, upright", false, kPi / 2, {-2, 30, 2, 50},
+       {0, 80.0 * 40 / 480}},
+      {"a wedge turned a quarter at linking keeps pointing down", true, 0, {38, 0, 42, 20},
+       {40.0 * 40 / 440, 20.0 / 3 * 40 / 440}},
+  };
+  const std::vector<rt::Point> barPoints = {{-10, -2}, {10, -2}, {10, 2}, {-10, 2}};
+  const std::vector<rt::Point> wedgePoints = {{0, -2}, {20, 0}, {0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value data = Value::object({{"bodyType", "DYNAMIC"}});
+    std::vector<Value> level = {box("O", 0, 0, 10)}, objects;
+    if (c.wedge) {
+      objects.push_back(worldtest::worldObject("wedge", {worldtest::record("PartPoly", "X", 0, 0, data, wedgePoints)}));
+      level.push_back(worldtest::group("PartGroupLink", "L", {}, Value::object({{"subtype", "wedge"}, {"grot", 90}}), 40, 0));
+    } else {
+      level.push_back(worldtest::record("PartPoly", "X", 40, 0, data, barPoints));
+    }
+    level.push_back(activator("A", act("addShapesToBody", {"T", "O", c.wedge ? "L" : "X"})));
+    Level w(withTrigger(level), 0, nullptr, objects);
+    const auto o = w.body("O");
+    EXPECT_EQ(w.body("X")->space(), nullptr);
+    o->setRotation(c.turnO);
+    w.fire();
+    w.frame();
+    ASSERT_EQ(o->shapes().size(), 2u);
+    const phys::Bounds merged = o->shapes()[1]->bounds();
+    EXPECT_NEAR(merged.left, c.merged.left, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(merged.right, c.merged.right, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(merged.top, c.merged.top, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(merged.bottom, c.merged.bottom, 1e-6) << "where the merged shape lies";
+    EXPECT_NEAR(o->position().x, c.centre.x, 1e-6);
+    EXPECT_NEAR(o->position().y, c.centre.y, 1e-6);
+    EXPECT_NEAR(o->centreOfMass().x, 0, 1e-6);
+    EXPECT_NEAR(o->centreOfMass().y, 0, 1e-6);
+    EXPECT_EQ(o->space(), &w.space());
+  }
 }
 
 TEST(VektPartActivator, LinkCasesThatNeverActOrEndAtOnce) {

@@ -127,15 +127,6 @@ struct Level : worldtest::WorldFixture {
   void frame(int n = 1) {
     for (int i = 0; i < n; ++i) world->update();
   }
-  void press(uint32_t code, bool down = true) {
-    rt::KeyboardEvent event(down ? rt::KeyboardEvent::KEY_DOWN : rt::KeyboardEvent::KEY_UP);
-    event.keyCode = code;
-    stage->dispatchEvent(event);
-  }
-  void loseFocus() {
-    rt::Event event(rt::Event::DEACTIVATE);
-    stage->dispatchEvent(event);
-  }
 
   template <class List>
   static auto findIn(const List& list, const std::string& uid) -> typename List::value_type {

@@ -118,10 +118,23 @@ TEST(VektPartCamera, EachModeFollowsAMovingBodyAsTheFormulasGiveAtThreeSpeeds) {
   }
 }
 
+// The look-ahead settles at its share of posTransformMaxX (120) in front of
+// the body, plus the frame of motion the camera carries in full.
 TEST(VektPartCamera, HalfTheSpeedLimitGivesHalfTheLookAheadWhateverTheCurve) {
-  for (double k : {0.5, 3.0, 20.0}) EXPECT_NEAR(curve(300, 600, k), 0.5, 1e-12);
-  EXPECT_NEAR(curve(-900, 600, 3), -1, 1e-12);
-  EXPECT_NEAR(curve(0, 600, 3), 0, 1e-12);
+  struct Case {
+    double curve, speed, share;
+  };
+  const std::vector<Case> cases = {{0.5, 300, 0.5}, {3, 300, 0.5}, {20, 300, 0.5}, {3, -900, -1}, {3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "posVelocityCurve " << c.curve << ", speed " << c.speed);
+    const Value settings = join(curvedSettings(), Value::object({{"posVelocityCurve", c.curve}, {"cuid", ids({"B"})}}));
+    Level w({box("B", 100, 50), camera("CAM", 100, 50, settings)});
+    w.body("B")->setVelocity({c.speed, 0});
+    w.frame(240);
+    const rt::Point centre = w.world->getViewMatrixInverse().transformPoint({320, 240});
+    EXPECT_NEAR(centre.x - w.body("B")->position().x - c.speed / 60, c.share * 120, 1e-3)
+        << "the look-ahead's share of posTransformMaxX";
+  }
 }
 
 // The first camera hands its position and scale over to the next one that
@@ -271,7 +284,7 @@ TEST(VektPartOverrider, VersionedKindsInTheGameWarnOncePerPartAndChangeNothing) 
 
 // Mend: the merged picture belongs to the main graphic and goes with it.
 TEST(VektPartOverrider, CombineGraphicsMergesIntoTheMainGraphic) {
-  OverriderLevel w({graphicAt("main", 100, 100), graphicAt("g", 130, 98),
+  OverriderLevel w({graphicAt("main", 100, 100), graphicAt("g", 130, 98, Value::object({{"gY", -0.5}})),
                     overrider("C", Value::object({{"subtype", "CombineGraphics"}, {"cuid", ids({"main", "g"})},
                                                   {"width", 64}, {"height", 32}, {"transparent", true}}))});
   const auto main = w.graphic("main");
@@ -280,10 +293,10 @@ TEST(VektPartOverrider, CombineGraphicsMergesIntoTheMainGraphic) {
   const auto& canvas = *storage->getBitmapData()->front();
   EXPECT_EQ(canvas.width(), 64);
   EXPECT_EQ(canvas.height(), 32);
-  // g's 8 x 8 frame, anchored at its centre, lands at (30 - 4, -2 - 4): only
-  // its lower 2 rows show, at the top of the canvas.
+  // g's 8 x 8 frame, anchored at its centre, lands at (30 - 4, -2.5 - 4), cut
+  // toward zero to -6: only its lower 2 rows show, at the top of the canvas.
   EXPECT_NE(canvas.getPixel(27, 0) >> 24, 0u);
-  EXPECT_NE(canvas.getPixel(33, 1) >> 24, 0u);
+  EXPECT_NE(canvas.getPixel(33, 1) >> 24, 0u) << "a negative offset is cut toward zero";
   EXPECT_EQ(canvas.getPixel(27, 2) >> 24, 0u);
   EXPECT_EQ(canvas.getPixel(25, 0) >> 24, 0u);
   EXPECT_FALSE(w.graphic("g") && w.graphic("g")->isAlive());

@@ -107,18 +107,20 @@ TEST(VektPartCondition, RatioTestAndItsSigns) {
 TEST(VektPartCondition, CombiningByAllOrAndTheComparedValue) {
   struct Case {
     const char* type;
-    bool equalTo;
+    Value equalTo;
     std::vector<bool> links;
     bool expected;
   };
+  // The number 1 counts as true, any other number as false.
   const std::vector<Case> cases = {
       {"All", true, {true, true}, true},    {"All", true, {true, false}, false},
       {"Any", true, {false, true}, true},   {"Any", true, {false, false}, false},
       {"All", false, {false, false}, true}, {"Any", false, {true, false}, true},
       {"All", true, {}, true},              {"Any", true, {}, false},
+      {"All", 1, {true, true}, true},       {"All", 2, {false, false}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.type << " " << c.equalTo << " " << c.links.size());
+    SCOPED_TRACE(testing::Message() << c.type << " isEqualTo " << c.equalTo.toText() << " " << c.links.size());
     std::vector<Value> level;
     Value links = Value::array();
     for (size_t i = 0; i < c.links.size(); ++i) {
@@ -353,15 +355,17 @@ TEST(VektPartKey, PushesOnlyBelowTheSpeedLimitUnlessTheyBrake) {
     double vx, vy, push;
     bool applied;
   };
-  // velocityMax 50: along or across a fast motion nothing, against it always.
+  // velocityMax 50: along or across a fast motion nothing, against it always;
+  // only a speed below the limit takes a push along it, and 50 is not below.
   const std::vector<Case> cases = {
-      {60, 0, 10, false}, {0, 60, 10, false}, {60, 0, -10, true}, {40, 0, 10, true}};
+      {60, 0, 10, false}, {0, 60, 10, false}, {60, 0, -10, true}, {40, 0, 10, true}, {50, 0, 10, false}};
   for (const Case& c : cases) {
     KeyLevel k(Value::object({{"subtype", "Impulse"}, {"impulseKey", "SPACE"}, {"impulseValueX", c.push},
                               {"velocityMax", 50}}));
     k.body("B")->setVelocity({c.vx, c.vy});
     k.press(rt::Keyboard::SPACE);
-    EXPECT_EQ(k.v().x != c.vx, c.applied) << c.vx << " " << c.vy << " " << c.push;
+    EXPECT_EQ(k.v().x != c.vx, c.applied) << "a push of " << c.push << " at the velocity (" << c.vx << ", " << c.vy
+                                          << ") against a speed limit of 50";
   }
 }
 
@@ -427,6 +431,31 @@ TEST(VektPartKey, TheEnablingConditionHoldsAPushOffAndItResumes) {
   k.frame(2);
   EXPECT_EQ(k.v().x, before);
   EXPECT_FALSE(k.keyPart("K")->getState());
+}
+
+// A focus loss reaches every key through the world: held pushes and spins
+// stop, and a condition key goes up.
+TEST(VektPartKey, AFocusLossLetsGoOfEveryHeldKey) {
+  KeyLevel k(Value::object({{"subtype", "Impulse"}, {"impulseKey", "RIGHT"}, {"impulseValueX", 1},
+                            {"impulseConstant", true}}),
+             {key("S", Value::object({{"subtype", "AngularImpulse"}, {"cuid", ids({"B"})}, {"angularImpulseKey", "UP"},
+                                      {"angularImpulseValueMax", 1}, {"angularImpulseValueMin", 1},
+                                      {"angularVelocityMax", 100}, {"angularImpulseConstant", true}})),
+              key("G", Value::object({{"subtype", "Condition"}, {"conditionKey", "G"}}))});
+  for (uint32_t code : {rt::Keyboard::RIGHT, rt::Keyboard::UP, rt::Keyboard::G}) k.press(code);
+  k.frame();
+  ASSERT_GT(k.v().x, 0);
+  ASSERT_GT(k.w(), 0);
+  ASSERT_TRUE(k.keyPart("G")->getState());
+  k.loseFocus();
+  const rt::Point v = k.v();
+  const double w = k.w();
+  k.frame(2);
+  EXPECT_EQ(k.v().x, v.x) << "a held push went on after the focus was lost";
+  EXPECT_EQ(k.w(), w) << "a held spin went on after the focus was lost";
+  EXPECT_FALSE(k.keyPart("G")->getState()) << "a condition key stayed down after the focus was lost";
+  EXPECT_FALSE(k.keyPart("K")->getState());
+  EXPECT_FALSE(k.keyPart("S")->getState());
 }
 
 TEST(VektPartKey, SettingsAreOverriddenByNameAndOtherNamesTraced) {

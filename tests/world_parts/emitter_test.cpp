@@ -16,6 +16,7 @@
 #include "world/VektPartGroupLink.h"
 #include "world/defaults.h"
 #include "world/parts/VektPartEmitter.h"
+#include "world_parts/behaviour_level.h"
 #include "world_parts/level_records.h"
 
 namespace {
@@ -191,18 +192,123 @@ TEST(VektPartEmitter, RandomRotationStaysWithinHalfATurnEitherWay) {
 }
 
 TEST(VektPartEmitter, VelocityAndImpulsesOfEachParticle) {
-  Value settings = Value::object(
-      {{"ratePerFrame", 0.5}, {"rotational", true}, {"copyVelocityFromBody", true}, {"impulseValueX", 10}});
-  Level w(emitterLevel(settings));
-  const auto& emitterBody = w.list().getBList()[0]->getBody();
-  emitterBody->setRotation(kPi / 2);
-  emitterBody->setVelocity({5, 0});
-  w.frame();  // the first spawn: half a particle a frame
-  const auto particle = w.emitter().getParticles().at(0)->getDictionary()->BList.at(0)->getBody();
-  const double m = particle->mass();
-  EXPECT_NEAR(particle->velocity().x, 5, 1e-9);
-  EXPECT_NEAR(particle->velocity().y, 10 / m, 1e-9);
-  EXPECT_NEAR(particle->rotation(), kPi / 2, 1e-9);
+  struct Case {
+    const char* name;
+    Value settings;
+    double rotation;
+    rt::Point copied, impulse;
+  };
+  // The emitter's body is turned a quarter and moves at (5, 0). The random
+  // draws are 0.25 for the size and 0.5 for the direction: 2.25 at half a turn.
+  const std::vector<Case> cases = {
+      {"turned with the body",
+       Value::object({{"rotational", true}, {"copyVelocityFromBody", true}, {"impulseValueX", 10}}), kPi / 2, {5, 0},
+       {0, 10}},
+      {"turned by its own rotation only", Value::object({{"particleRotation", kPi / 2}, {"impulseValueX", 10}}),
+       kPi / 2, {0, 0}, {10, 0}},
+      {"a random impulse", Value::object({{"randomImpulseValueMin", 2}, {"randomImpulseValueMax", 3}}), 0, {0, 0},
+       {-2.25, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int draws = 0;
+    AF::setRandom([&draws] { return draws++ % 2 == 0 ? 0.25 : 0.5; });
+    Level w(emitterLevel(behaviour::join(Value::object({{"ratePerFrame", 0.5}}), c.settings)));
+    const auto& emitterBody = w.list().getBList()[0]->getBody();
+    emitterBody->setRotation(kPi / 2);
+    emitterBody->setVelocity({5, 0});
+    w.frame();  // the first spawn: half a particle a frame
+    const auto particle = w.emitter().getParticles().at(0)->getDictionary()->BList.at(0)->getBody();
+    const double m = particle->mass();
+    EXPECT_NEAR(particle->velocity().x, c.copied.x + c.impulse.x / m, 1e-9);
+    EXPECT_NEAR(particle->velocity().y, c.copied.y + c.impulse.y / m, 1e-9);
+    EXPECT_NEAR(particle->rotation(), c.rotation, 1e-9);
+  }
+  AF::setRandom({});
+}
+
+TEST(VektPartEmitter, SpawnsOnTheFramesItsRateGivesAndARegularRateStartsAgainAtZero) {
+  struct Case {
+    double rate;
+    bool regular;
+    std::vector<size_t> spawned;  // in frames 1 to 12
+  };
+  const std::vector<Case> cases = {
+      {0.4, false, {0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0}},
+      {0.4, true, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}},
+      {2.5, false, {2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3}},
+      {2.5, true, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ratePerFrame " << c.rate << ", regularRate " << c.regular);
+    Level w(emitterLevel(Value::object({{"ratePerFrame", c.rate}, {"regularRate", c.regular}})));
+    std::vector<size_t> spawned = {w.emitter().getParticleCount()};  // the load ran frame 1
+    while (spawned.size() < c.spawned.size()) {
+      const size_t before = w.emitter().getParticleCount();
+      w.frame();
+      spawned.push_back(w.emitter().getParticleCount() - before);
+    }
+    EXPECT_EQ(spawned, c.spawned);
+  }
+}
+
+// The particle of "pair" watches its first body, A; B shows how long its
+// parts stay once A is gone.
+TEST(VektPartEmitter, AParticleWaitsItsTimeAfterItsWatchedBodyDies) {
+  struct Case {
+    Value wait;
+    int endsInUpdate;
+  };
+  for (const Case& c : {Case{Value(), 1}, Case{3, 4}}) {
+    SCOPED_TRACE(testing::Message() << "waitBeforeDestroyTime " << c.wait.toText());
+    Value settings = Value::object({{"subtype", "pair"}, {"ratePerFrame", 1}, {"removeMode", "oneTime"}});
+    if (!c.wait.isAbsent()) settings.set("waitBeforeDestroyTime", c.wait);
+    Level w(emitterLevel(settings));
+    const auto emitter = w.list().getEList().at(0);
+    ASSERT_EQ(emitter->getParticleCount(), 1u);
+    const auto batch = emitter->getParticles()[0]->getDictionary();
+    const auto b = batch->BList.at(1);
+    batch->BList.at(0)->destroy();
+    int update = 1;
+    for (; update < 10; ++update) {
+      w.frame();
+      if (!b->isAlive()) break;
+      EXPECT_EQ(emitter->getParticleCount(), 1u) << "update " << update;
+    }
+    EXPECT_EQ(update, c.endsInUpdate) << "the particle's parts went in another update after its watched body died";
+    EXPECT_EQ(emitter->getParticleCount(), 0u);
+  }
+}
+
+TEST(VektPartEmitter, ParticlesDrawOnTheEmittersLayer) {
+  for (int32_t layer : {1, 3}) {
+    SCOPED_TRACE(layer);
+    Value settings = Value::object({{"ratePerFrame", 1}});
+    if (layer != 1) settings.set("emitToLayerNum", layer);
+    Level w(emitterLevel(settings));
+    const auto graphic = w.emitter().getParticles().at(0)->getDictionary()->GList.at(0);
+    EXPECT_EQ(graphic->getHolderSprite()->parent(), w.world->getLayerSprite(layer).get());
+  }
+}
+
+// T is true while the key G is down.
+TEST(VektPartEmitter, AConditionGatesTheEmissionButNotTheAgeing) {
+  std::vector<Value> level = emitterLevel(Value::object(
+      {{"cuid", Value::array({"T", "E"})}, {"ratePerFrame", 0.5}, {"removeMode", "timeOut"}, {"timeOutValue", 2}}));
+  for (Value& part : behaviour::trigger()) level.push_back(std::move(part));
+  Level w(std::move(level));
+  auto& emitter = w.emitter();
+  w.frame(5);
+  EXPECT_EQ(emitter.getParticleCount(), 0u) << "spawned while its condition was false";
+  w.press(rt::Keyboard::G);
+  w.frame();
+  w.frame();
+  EXPECT_EQ(emitter.getParticleCount(), 1u);
+  w.press(rt::Keyboard::G, false);
+  w.frame(5);
+  // Timed out in its third update, with the condition false all along.
+  EXPECT_EQ(emitter.getParticleCount(), 0u) << "a particle stopped ageing while the condition was false";
+  EXPECT_EQ(emitter.getPooledParticleCount(), 1u);
 }
 
 TEST(VektPartEmitter, TeardownDestroysLiveAndPooledParticles) {

@@ -62,7 +62,9 @@ struct EmitterWorld : worldtest::WorldFixture {
     world->loadLevel("level", 0, false);
   }
 
-  void frame() { world->update(); }
+  void frame(int n = 1) {
+    for (int i = 0; i < n; ++i) world->update();
+  }
   VektPartEmitter& emitter() { return *parts().getEList().at(0); }
 };
 
