@@ -68,6 +68,14 @@ class Facades : public ::testing::Test {
 TEST_F(Facades, InterstitialsAreShownOnlyAtTheFixedPointsAndOnlyWhenCached) {
   PondraWrapper::settings.appID = "0123456789abcdef01234567";
   PondraWrapper::settings.signID = "0123456789abcdef0123456789abcdef01234567";
+  // Each request the service takes is noted in the trace, as the advertising
+  // service's own debugging expects.
+  rt::TraceCapture trace;
+  auto traced = [&] {
+    const Log lines = trace.lines();
+    trace.clear();
+    return lines;
+  };
   PondraWrapper::init();
   PondraWrapper::cacheStartup();
   PondraWrapper::cacheMainMenu();
@@ -77,30 +85,42 @@ TEST_F(Facades, InterstitialsAreShownOnlyAtTheFixedPointsAndOnlyWhenCached) {
   if constexpr (!CONFIG::android) {
     for (int n = 1; n <= 4; ++n) playLevel(n);
     playLevel(60);
+    PondraWrapper::showMoreApps(PondraWrapper::QXLocationMainMenu);
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(traced(), Log{});
     EXPECT_FALSE(PondraWrapper::isInited());
     return;
   }
   EXPECT_EQ(log, (Log{"keys"}));
+  EXPECT_EQ(traced(), (Log{"init android, pondra2"}));
   log.clear();
 
   playLevel(1);  // odd: cache only, show nothing (and cache nothing more)
   EXPECT_EQ(log, (Log{"cache Level Win", "cache more apps"}));
+  EXPECT_EQ(traced(), (Log{"pondra2.cacheInterstitial(Level Win)", "pondra2.cacheMoreApps()"}));
   log.clear();
 
   ads->ready = "Level Win";  // the cached interstitial arrives
   ads->moreAppsReady = true;
   playLevel(2);
   EXPECT_EQ(log, (Log{"show Level Win", "cache Level Win"}));
+  EXPECT_EQ(traced(), (Log{"pondra2.showInterstitial(Level Win)"}));
   log.clear();
 
-  playLevel(4);  // nothing ready: a missed show prepares the next
+  playLevel(4);  // nothing ready: a missed show prepares the next, untraced
   EXPECT_EQ(log, (Log{"cache Level Win", "cache Level Win"}));
+  EXPECT_EQ(traced(), (Log{"pondra2.cacheInterstitial(Level Win)"}));
   log.clear();
 
   ads->ready = "Game Over";
   playLevel(60);
   EXPECT_EQ(log, (Log{"show Game Over", "cache Game Over"}));
+  EXPECT_EQ(traced(), (Log{"pondra2.showInterstitial(Game Over)"}));
+  log.clear();
+
+  PondraWrapper::showMoreApps(PondraWrapper::QXLocationMainMenu);
+  EXPECT_EQ(log, (Log{"show more apps", "cache more apps"}));
+  EXPECT_EQ(traced(), (Log{"pondra2.showMoreApps()"}));
 }
 
 TEST_F(Facades, AReceivedInterstitialIsOnlyTraced) {

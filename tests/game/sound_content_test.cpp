@@ -61,6 +61,27 @@ TEST(BuiltInSounds, EveryEffectIsCleanAudibleAndSilentWhereThePlayerCutsIt) {
   }
 }
 
+// The effect player scales each effect by its base volume; these are the
+// game's own, in the table's order.
+TEST(BuiltInSounds, EachEffectHasItsBaseVolume) {
+  const std::pair<const char*, double> expected[] = {
+      {"ButtonClick", 0.6}, {"ButtonClick2", 1},  {"ButtonOver", 0.7}, {"LevelFinish", 0.7},  {"LevelFinish2", 0.7},
+      {"LevelFinish3", 0.7}, {"PartClick", 0.5},  {"PartOver", 0.05},  {"MenuIn", 0.7},       {"MenuOut", 0.7},
+      {"RotateClick", 0.7}, {"RotateClick2", 0.2}, {"Snap", 0.7},      {"Snap2", 0.7},        {"Snap3", 0.7},
+  };
+  const auto table = EmbedSounds::table();
+  EXPECT_EQ(table->VOLUME.size(), std::size(expected));
+  ASSERT_EQ(kEffectTable.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto& [name, volume] = expected[i];
+    EXPECT_EQ(kEffectTable[i].name, name) << "effect " << i;
+    EXPECT_EQ(kEffectTable[i].baseVolume, volume) << name;
+    const auto found = table->VOLUME.find("Sound_" + std::string(name));
+    ASSERT_NE(found, table->VOLUME.end()) << name << " has no base volume";
+    EXPECT_EQ(found->second, volume) << name;
+  }
+}
+
 TEST(BuiltInSounds, EffectsSoundEquallyLoudAtTheirBaseVolumes) {
   auto table = EmbedSounds::table();
   std::map<std::string, double> level;

@@ -11,6 +11,8 @@
 #include "runtime/display/registry.h"
 #include "game/puzzle/MorvaneBackPart.h"
 #include "physics/joint.h"
+#include "physics/space.h"
+#include "world/VektPartGroupLink.h"
 #include "puzzle_player.h"
 #include "runtime/trace.h"
 
@@ -201,6 +203,63 @@ TEST_F(PlayLevel, PicturesShowTheirStatesAndTheSceneIsCentredOnTheSilhouette) {
   // The hinges fade out by a tenth a frame, and stay out.
   for (int i = 0; i < 12; ++i) run->step();
   for (const auto& hinge : world.getConnections()) EXPECT_LE(hinge->getAlpha(), 0);
+}
+
+TEST_F(PlayLevel, ThePhysicsIsTunedForThePuzzleAndEveryMovablePartIsABullet) {
+  player->load(10);
+  PhysicsWorld& physics = player->physics();
+  phys::Space& space = physics.getSpace();
+  EXPECT_EQ(space.gravity(), (phys::Vec2{0, 0})) << "parts lie on a table";
+  const phys::SolverSettings& s = space.settings();
+  EXPECT_EQ(s.contactExpirationSteps, 6);
+  EXPECT_EQ(s.bulletAngularSlipScale, 0.75);
+  EXPECT_EQ(s.jointAngularSlop, 0.001);
+  EXPECT_EQ(s.jointLinearSlop, 0.1);
+  EXPECT_EQ(s.collisionSlop, 2);
+  EXPECT_EQ(s.bulletSlop, 5);
+  EXPECT_EQ(space.positionIterations(), 75);
+  EXPECT_EQ(space.velocityIterations(), 75);
+  const auto& drag = physics.getMouseDragJoint();
+  ASSERT_TRUE(drag);
+  EXPECT_FALSE(drag->isStiff()) << "the pointer pulls like a spring";
+  EXPECT_EQ(drag->maxForce(), 100000);
+  EXPECT_EQ(drag->frequency(), 20);
+  EXPECT_EQ(drag->damping(), 1);
+
+  ASSERT_FALSE(player->world().getBodies().empty());
+  for (const auto& body : player->world().getBodies())
+    EXPECT_TRUE(body->getBody()->getBody()->isBullet())
+        << body->getBody()->getUniqueID() << ": a movable part is swept against the others, so none tunnels through";
+}
+
+// The silhouette's origin sits on the design stage's centre, nudged by the
+// last digit of its instance's level position, the sign turned towards the
+// centre's side.
+TEST_F(PlayLevel, TheSilhouetteIsNudgedByTheLastDigitsOfItsInstancesPosition) {
+  struct Case {
+    int32_t X, Y;
+    double cx, cy;
+  } cases[] = {
+      {323, 245, 323, 245}, {317, 236, 313, 234}, {503, 503, 323, 243}, {7, 7, 313, 233},
+      {-3, -3, 317, 237},   {300, 250, 320, 240}, {320, 240, 320, 240},
+  };
+  MorvaneGame& game = player->game();
+  MorvaneWorld& world = player->world();
+  game.loadLevel("level", 1);
+  for (const Case& c : cases) {
+    world.setupLevelBeforePhysics();
+    game.PC->loadLevel("level", game.getLevelIndex(), false);
+    const auto instance = std::make_shared<VektPartGroupLink>(c.X, c.Y);
+    for (const auto& body : game.PC->getVektPartList().getBList())
+      if (body->getName() == "shape") body->assignWorldObjectOwner(instance);
+    world.setupLevel(1, game.getLevelIndex());
+    MorvaneBackPart* back = world.getCompletionPart();
+    ASSERT_TRUE(back);
+    for (const auto& picture : {back->getBack(), back->getFront()}) {
+      EXPECT_EQ(picture->getPositionX(), c.cx) << "instance at x " << c.X;
+      EXPECT_EQ(picture->getPositionY(), c.cy) << "instance at y " << c.Y;
+    }
+  }
 }
 
 TEST_F(PlayLevel, EachSlotsFiltersGrowWithItsDisplayScale) {

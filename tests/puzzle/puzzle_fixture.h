@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/MorvaneSounds.h"
+#include "game/sound/SoundSkin.h"
 #include "game/puzzle/ConnectionBranch.h"
 #include "game/puzzle/MorvaneBody.h"
 #include "game/puzzle/MorvanePart.h"
@@ -105,6 +106,22 @@ class SmallTree : public ::testing::Test {
   }
   void snapAll() {
     for (const char* name : {"A", "B", "C", "D"}) body(name).snap();
+  }
+  // From now on each effect the parts play is named in the trace: the
+  // effect player is given a table without sounds.
+  void hearEffects() {
+    MorvaneSounds::soundON = true;
+    SoundSkin::setAssetClass(std::make_shared<SoundAssetClass>());
+    trace.clear();
+  }
+  // The effects played since hearEffects, in order.
+  std::vector<std::string> effectsHeard() const {
+    const std::string head = "sound: Sound_", tail = " does not exist";
+    std::vector<std::string> names;
+    for (const auto& line : trace.lines())
+      if (line.starts_with(head) && line.ends_with(tail))
+        names.push_back(line.substr(head.size(), line.size() - head.size() - tail.size()));
+    return names;
   }
 
   rt::TraceCapture trace;  // the picture objects have no pictures to switch

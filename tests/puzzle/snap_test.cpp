@@ -1,11 +1,17 @@
 // The snap rule and the freeing press on a small hinge tree through the
 // real physics.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 #include "app/Global.h"
 #include "app/AF.h"
+#include "game/puzzle/MorvaneConnection.h"
 #include "puzzle_fixture.h"
+#include "runtime/display/registry.h"
+#include "runtime/display/sprite.h"
 
 namespace {
 
@@ -88,6 +94,47 @@ TEST_F(SnapRule, HingesToFixedNeighboursRestWhileTheirPartIsFixed) {
   EXPECT_TRUE(engine("A").isDynamic());
 }
 
+// The end of a level fades every hinge picture out, a tenth a frame; one
+// whose joint still works fades back in, one whose joint rests stays out.
+TEST_F(SnapRule, AHingeFadesBackInAfterTheEndOnlyWhileItsJointStillWorks) {
+  rt::Registry::global().registerClass("TestHingePin", [] {
+    auto pin = rt::Sprite::create();
+    pin->graphics().beginFill(0x808080);
+    pin->graphics().drawCircle(0, 0, 4);
+    pin->graphics().endFill();
+    return pin;
+  });
+  body("A").snap();  // the root's hinge rests, B's still works
+  const auto layer = rt::Sprite::create();
+  struct Case {
+    const char* joint;
+    bool backIn;
+  } cases[] = {{"RA", false}, {"AB", true}};
+  for (const Case& c : cases) {
+    MorvaneConnection hinge(layer, "TestHingePin", joints[c.joint], 1);
+    hinge.show();
+    hinge.update();
+    EXPECT_EQ(hinge.getAlpha(), 1) << c.joint << ": opaque during play, resting or not";
+    hinge.transitionOut();
+    std::vector<double> alpha;
+    for (int i = 0; i < 30; ++i) {
+      hinge.update();
+      alpha.push_back(hinge.getAlpha());
+    }
+    EXPECT_NEAR(alpha[0], 0.9, 1e-9) << c.joint;
+    EXPECT_NEAR(alpha[4], 0.5, 1e-9) << c.joint << ": the fade-out comes first";
+    EXPECT_LE(*std::min_element(alpha.begin(), alpha.end()), 1e-9) << c.joint << ": out completely";
+    if (c.backIn) {
+      EXPECT_NEAR(alpha.back(), 1, 0.1) << c.joint << ": a working joint's hinge fades back in";
+      EXPECT_GE(alpha.back(), 1 - 1e-9) << c.joint;
+    } else {
+      EXPECT_LE(alpha.back(), 1e-9) << c.joint << ": a resting joint's hinge stays out";
+    }
+    EXPECT_EQ(alpha[25], alpha.back()) << c.joint << ": and then stays";
+    hinge.destroy();
+  }
+}
+
 TEST_F(SnapRule, FreeADampsVelocitiesEveryFrameEvenWhileHeld) {
   place("A", 50, 0);
   picture("A").onMouseDown();
@@ -97,6 +144,26 @@ TEST_F(SnapRule, FreeADampsVelocitiesEveryFrameEvenWhileHeld) {
   EXPECT_NEAR(engine("A").velocity().x, 60, 1e-9);
   EXPECT_NEAR(engine("A").velocity().y, -30, 1e-9);
   EXPECT_NEAR(engine("A").angularVelocity(), 1.2, 1e-9);
+}
+
+TEST_F(SnapRule, AFreePartClicksAtEachTurnOfMoreThanFortyFiveDegreesSinceTheLastClick) {
+  place("A", 50, 0);  // far from its place: it never snaps
+  hearEffects();
+  // 0.7 degrees a frame from its start angle, a whole turn and back: a
+  // click every 65 frames (45.5 degrees), the first turn of more than 45.
+  std::vector<int> clicks;
+  auto turnTo = [&](int frame) {
+    engine("A").setRotation(frame * 0.7 * std::numbers::pi / 180);
+    const size_t before = effectsHeard().size();
+    body("A").update(puzzle::kGlobalFriction, puzzle::kMinSnapDistance, puzzle::kMinSnapRotation);
+    if (effectsHeard().size() > before) clicks.push_back(frame);
+  };
+  for (int frame = 1; frame <= 514; ++frame) turnTo(frame);
+  EXPECT_EQ(clicks, (std::vector<int>{65, 130, 195, 260, 325, 390, 455})) << "seven clicks in a whole turn";
+  clicks.clear();
+  for (int frame = 513; frame >= 0; --frame) turnTo(frame);
+  EXPECT_EQ(clicks, (std::vector<int>{390, 325, 260, 195, 130, 65, 0})) << "and back, from the last click's angle";
+  for (const auto& name : effectsHeard()) EXPECT_EQ(name, "RotateClick2");
 }
 
 TEST_F(SnapRule, UnderTheFreezeSwitchAReleasedPartStopsWhereItIs) {
@@ -188,6 +255,36 @@ TEST_F(SmallTree, AMasslessPartKeepsItsMaterialsWithAWarning) {
   EXPECT_EQ(b.getDefaultMaterial(), m);
   ASSERT_EQ(trace.lines().size(), 1u);
   EXPECT_EQ(trace.lines()[0].rfind("warning: ", 0), 0u);
+}
+
+TEST_F(SmallTree, APressLightensThePartsBelowAndTheReleaseGivesTheTreeTheLastPartsDefault) {
+  auto materialOf = [&](const char* name) { return engine(name).shapes().front()->material().get(); };
+  const auto rootMaterial = materialOf("R");
+  picture("B").onMouseDown();
+  EXPECT_EQ(materialOf("D"), body("B").getLightMaterial().get()) << "the part below the pressed one is light";
+  EXPECT_NEAR(engine("D").mass(), 1, 1e-9);
+  for (const char* name : {"A", "B", "C"}) EXPECT_EQ(materialOf(name), body(name).getDefaultMaterial().get()) << name << " is not below it";
+  // Every part hears a release on the stage, in the world's order: each
+  // spreads its own default over the tree, so the last one's stays.
+  for (const char* name : {"A", "B", "C", "D"}) picture(name).onMouseUp();
+  for (const char* name : {"A", "B", "C", "D"}) {
+    EXPECT_EQ(materialOf(name), body("D").getDefaultMaterial().get()) << name << " after the release";
+    EXPECT_NEAR(engine(name).mass(), 2, 1e-9) << name;
+  }
+  EXPECT_EQ(materialOf("R"), rootMaterial) << "the root keeps its own";
+}
+
+// The physics world's press handler finds the callback on the engine body,
+// which outlives the snap body until the level is cleared.
+TEST_F(SmallTree, ATornDownPartLeavesNoPressCallbackOnItsEngineBody) {
+  using Callback = std::function<void()>;
+  const Callback* press = engine("A").userData().get<Callback>("onBodyClickedInPhysicsWorld");
+  ASSERT_TRUE(press && *press);
+  (*press)();
+  EXPECT_TRUE(picture("A").isDragged()) << "the callback presses the part";
+  picture("A").onMouseUp();
+  body("A").destroy();
+  EXPECT_FALSE(engine("A").userData().has("onBodyClickedInPhysicsWorld")) << "a press would reach a torn-down part";
 }
 
 TEST(BottomBranch, FollowsTheParentsToTheRoot) {

@@ -9,6 +9,8 @@
 #include "game/Assets.h"
 #include "game/MorvaneSaves.h"
 #include "game/MorvaneSounds.h"
+#include "game/puzzle/MorvaneBody.h"
+#include "game/puzzle/MorvaneWorld.h"
 #include "game/sound/SoundSkin.h"
 #include "screens_test.h"
 #include "store/GameSaveFile.h"
@@ -448,5 +450,35 @@ INSTANTIATE_TEST_SUITE_P(Game, ScreensSitting,
                            return "Levels" + std::to_string(info.param.first) + "To" +
                                   std::to_string(info.param.last);
                          });
+
+}  // namespace
+
+namespace {
+
+// Android: focus lost during the reveal at a level's end opens the pause
+// pop-up; Resume brings the in-game controls back until the level ends. The
+// web edition plays on.
+TEST_F(ScreensScenario, ResumeDuringTheRevealShowsTheControlsAgainUntilTheLevelEnds) {
+  p.clickOn(*m().playButton);
+  MorvaneWorld& world = *p.game().getMorvaneWord();
+  for (const auto& body : world.getBodies()) body->snap();
+  p.step();
+  ASSERT_TRUE(world.isEndLevelAnimationPlaying());
+  ASSERT_EQ(screensUp(m()), "gameplay title");
+  p.s.focus(false);
+  p.settle();
+  if constexpr (!CONFIG::android) {
+    EXPECT_FALSE(p.game().isPaused());
+    return;
+  }
+  ASSERT_EQ(screensUp(m()), "gameplay overlay mute pause");
+  p.clickOn(*m().resumeButton);
+  p.settle();
+  ASSERT_TRUE(world.isLevelRunning()) << "still in the reveal";
+  EXPECT_EQ(screensUp(m()), "gameplay title controls") << "Resume shows the controls again during the reveal";
+  for (int frame = 0; frame < 600 && !m().isInterLevelMenuShown(); ++frame) p.step();
+  p.settle();
+  EXPECT_EQ(screensUp(m()), "gameplay overlay mute complete") << "and they go when the level ends";
+}
 
 }  // namespace
