@@ -1,11 +1,13 @@
 #include "editions/program.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,10 +27,66 @@ constexpr const char* kUsage =
     "  --input FILE       replay the input script FILE (frame-numbered pointer and key events)\n"
     "  --record FILE      write this session's input to FILE as such a script\n";
 
-// Closes the record file when the program ends, however it ends.
+// Closes a file when its holder goes, however the program ends.
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// The --record file. Written line by line, so that a session that ends
+// abruptly keeps what it did; the first write that fails is reported at
+// once, ends the recording and makes the program end with an error.
+class RecordFile {
+ public:
+  // Creates the file with its first line; else what is wrong, and no file.
+  std::string open(const std::string& path, const char* program) {
+    path_ = path;
+    program_ = program;
+    file_.reset(std::fopen(path.c_str(), "w"));
+    if (!file_) return std::strerror(errno);
+    if (std::fprintf(file_.get(), "# Morvanis input: frame, event, stage coordinates or key\n") >= 0 &&
+        std::fflush(file_.get()) == 0)
+      return "";
+    const std::string problem = std::strerror(errno);
+    file_.reset();
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return problem;
+  }
+  void write(const std::string& line) {
+    if (!file_ || failed_) return;
+    if (std::fprintf(file_.get(), "%s\n", line.c_str()) < 0 || std::fflush(file_.get()) != 0) fail();
+  }
+  // Closes the file; false when any write or the close failed.
+  bool close() {
+    if (file_ && std::fclose(file_.release()) != 0 && !failed_) fail();
+    return !failed_;
+  }
+
+ private:
+  void fail() {
+    failed_ = true;
+    std::fprintf(stderr, "%s: cannot write %s: %s; the recording stops here\n", program_, path_.c_str(),
+                 std::strerror(errno));
+  }
+  std::string path_;
+  const char* program_ = "";
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  bool failed_ = false;
+};
+
+// The whole script file, up to the most a script may hold; else what is wrong.
+std::string readScript(const std::string& path, std::string& text) {
+  std::unique_ptr<std::FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+  if (!in) return std::strerror(errno);
+  char buffer[1 << 16];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get())) {
+    if (text.size() + n > rt::kMaxInputScriptBytes)
+      return "larger than " + std::to_string(rt::kMaxInputScriptBytes >> 20) + " MB, more than an input script may hold";
+    text.append(buffer, n);
+  }
+  if (std::ferror(in.get())) return std::strerror(errno);
+  return "";
+}
 
 bool parseInt(std::string_view text, int& out) {
   const char* end = text.data() + text.size();
@@ -96,14 +154,12 @@ int runProgram(int argc, char** argv) {
 
   std::vector<rt::InputEvent> script;
   if (!options.inputScript.empty()) {
-    std::ifstream in(options.inputScript, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      std::fprintf(stderr, "%s: cannot read %s\n", name, options.inputScript.c_str());
+    std::string text;
+    if (const std::string problem = readScript(options.inputScript, text); !problem.empty()) {
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", name, options.inputScript.c_str(), problem.c_str());
       return 2;
     }
-    rt::InputScriptParse read = rt::parseInputScript(text.str());
+    rt::InputScriptParse read = rt::parseInputScript(text);
     if (!read.error.empty()) {
       std::fprintf(stderr, "%s: %s, %s\n", name, options.inputScript.c_str(), read.error.c_str());
       return 2;
@@ -112,15 +168,13 @@ int runProgram(int argc, char** argv) {
     // A headless replay without a frame count ends with its script.
     if (options.headless && options.frames == 0) options.frames = script.empty() ? 1 : script.back().frame + 1;
   }
-  static std::unique_ptr<std::FILE, FileCloser> record;
-  if (!options.recordFile.empty()) {
-    record.reset(std::fopen(options.recordFile.c_str(), "w"));
-    if (!record) {
-      std::fprintf(stderr, "%s: cannot write %s\n", name, options.recordFile.c_str());
+  static RecordFile record;
+  const bool recording = !options.recordFile.empty();
+  if (recording) {
+    if (const std::string problem = record.open(options.recordFile, name); !problem.empty()) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", name, options.recordFile.c_str(), problem.c_str());
       return 1;
     }
-    std::fprintf(record.get(), "# Morvanis input: frame, event, stage coordinates or key\n");
-    std::fflush(record.get());
   }
 
   // Both outlive main() in the browser, where the page runs the frame loop.
@@ -139,13 +193,7 @@ int runProgram(int argc, char** argv) {
     }
     backend = std::make_unique<rt::SdlBackend>(backendOptions, *client);
     backend->setInputScript(std::move(script));
-    if (record) {
-      // Line by line, so a session that ends abruptly keeps what it did.
-      backend->setInputRecorder([](const rt::InputEvent& e) {
-        std::fprintf(record.get(), "%s\n", rt::formatInputEvent(e).c_str());
-        std::fflush(record.get());
-      });
-    }
+    if (recording) backend->setInputRecorder([](const rt::InputEvent& e) { record.write(rt::formatInputEvent(e)); });
     backend->run(options.frames);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", name, e.what());
@@ -161,13 +209,13 @@ int runProgram(int argc, char** argv) {
       std::fprintf(stderr, "%s: no frame ran, so there is no screenshot\n", name);
       status = 1;
     } else if (!rt::writePng(options.screenshot, backend->lastFrame())) {
-      std::fprintf(stderr, "%s: cannot write %s\n", name, options.screenshot.c_str());
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", name, options.screenshot.c_str(), std::strerror(errno));
       status = 1;
     }
   }
   backend.reset();
   client.reset();
-  record.reset();
+  if (!record.close()) status = 1;
   return status;
 #endif
 }

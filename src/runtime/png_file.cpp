@@ -1,6 +1,9 @@
 #include "runtime/png_file.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include <stb/stb_image_write.h>
@@ -8,6 +11,33 @@
 #include "runtime/pixel_buffer.h"
 
 namespace rt {
+namespace {
+
+// stb's own file writer checks neither its write nor its close: a full disk
+// would leave an empty file behind a success. Every byte and the close are
+// checked here; a file that failed goes, and errno tells why.
+bool writeCheckedPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  struct Sink {
+    std::FILE* file;
+    int error = 0;
+  } sink{file};
+  const auto write = [](void* context, void* data, int size) {
+    auto* to = static_cast<Sink*>(context);
+    if (to->error == 0 && std::fwrite(data, 1, static_cast<std::size_t>(size), to->file) != static_cast<std::size_t>(size))
+      to->error = errno ? errno : EIO;
+  };
+  const bool encoded = stbi_write_png_to_func(write, &sink, width, height, 4, rgba.data(), width * 4) != 0;
+  if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno ? errno : EIO;
+  if (encoded && sink.error == 0) return true;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+  errno = sink.error ? sink.error : ENOMEM;
+  return false;
+}
+
+}  // namespace
 
 bool writePng(const std::string& path, const FrameView& view) {
   if (view.pixels == nullptr || view.width <= 0 || view.height <= 0 || view.stride < view.width) {
@@ -25,7 +55,7 @@ bool writePng(const std::string& path, const FrameView& view) {
       *out++ = static_cast<std::uint8_t>(p >> 24);
     }
   }
-  return stbi_write_png(path.c_str(), view.width, view.height, 4, rgba.data(), view.width * 4) != 0;
+  return writeCheckedPng(path, view.width, view.height, rgba);
 }
 
 bool writePng(const std::string& path, const PixelBuffer& buffer) {

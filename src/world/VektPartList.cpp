@@ -13,6 +13,7 @@
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
 #include "store/NestedPartList.h"
+#include "world/defaults.h"
 #include "world/VektMaterialList.h"
 #include "world/VektPartBody.h"
 #include "world/VektPartConstraint.h"
@@ -33,6 +34,11 @@ const std::vector<std::string> LoadPartList = {"type", "UID", "MID", "layerNum",
 
 // A record that cannot be loaded; the loop traces it and goes on.
 struct SkipRecord : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A batch past one of the caps: the whole batch is refused.
+struct BatchTooLarge : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -192,6 +198,29 @@ void VektPartList::setObjects(std::shared_ptr<NestedPartList> NPL_, std::shared_
 
 // ---- loading ------------------------------------------------------------
 
+void VektPartList::startBatch() {
+  batchCount = {};
+  groupChain.clear();
+}
+
+void VektPartList::tally(size_t BatchCount::*what, size_t added) {
+  struct Cap {
+    size_t BatchCount::*counter;
+    size_t limit;
+    const char* what;
+  };
+  static constexpr Cap caps[] = {
+      {&BatchCount::records, world::defaults::kMaxBatchRecords, "part records"},
+      {&BatchCount::parts, world::defaults::kMaxBatchParts, "parts"},
+      {&BatchCount::shapes, world::defaults::kMaxBatchShapes, "shapes"},
+      {&BatchCount::joints, world::defaults::kMaxBatchJoints, "joints"},
+  };
+  batchCount.*what += added;
+  for (const Cap& cap : caps)
+    if (cap.counter == what && batchCount.*what > cap.limit)
+      throw BatchTooLarge("more than " + std::to_string(cap.limit) + " " + cap.what);
+}
+
 int32_t VektPartList::loadParts() {
   for (const auto& body : main.BList) {
     body->setUnused();
@@ -211,7 +240,14 @@ int32_t VektPartList::loadParts() {
   NPL->gotoPartList();
   if (NPLWorld && listed(*NPLWorld)) NPLWorld->gotoPartList();
   const codec::Value filter = ExternalInfo ? ExternalInfo->data.get("Filter") : codec::Value();
-  loadPartsRecursive(*NPL, NPL->getCurrentObject(), nullptr, nullptr, std::nullopt, filter);
+  startBatch();
+  try {
+    loadPartsRecursive(*NPL, NPL->getCurrentObject(), nullptr, nullptr, std::nullopt, filter);
+  } catch (const BatchTooLarge& error) {
+    destroyPartsInDictionary(LoadList);
+    instanceChain.clear();
+    rt::trace(std::string("Warning: the level record holds ") + error.what() + ", past what a level may hold. Loading no parts.");
+  }
   NPL->gotoPartList();
   return skippedRecords;
 }
@@ -221,6 +257,7 @@ void VektPartList::loadPartsRecursive(NestedPartList& list, const codec::Value& 
                                       const Placement& placement, const codec::Value& filter) {
   const int32_t count = static_cast<int32_t>(records.size());
   for (int32_t i = 0; i < count; ++i) {
+    tally(&BatchCount::records);
     // Nested groups and instances move the cursor; every record is read
     // from the array it belongs to.
     list.setCurrentObject(records);
@@ -238,6 +275,8 @@ void VektPartList::loadPartsRecursive(NestedPartList& list, const codec::Value& 
       record.y = values[6].toInt32();
       record.saveData = list.getPartSaveDataReference(i);
       loadRecord(list, record, body, owner, placement, filter);
+    } catch (const BatchTooLarge&) {
+      throw;
     } catch (const std::exception& error) {
       ++skippedRecords;
       rt::trace("Warning: " + record.describe() + " " + error.what() + ". Skipping it.");
@@ -281,6 +320,7 @@ void VektPartList::loadRecord(NestedPartList& list, const Record& record, const 
           throw SkipRecord("names a point that it does not have");
       }
     }
+    tally(&BatchCount::joints);
     add(LoadList.CList, points);
   } else if (type == "PartMarker") {
     add(LoadList.MList, record.points(list));
@@ -306,7 +346,14 @@ void VektPartList::loadGroup(NestedPartList& list, const Record& record, const s
   codec::Value records = record.data.get("partList");
   if (!records.isList()) throw SkipRecord("is a group without a \"partList\"");
   if (records.size() == 0) return;
+  if (std::find(groupChain.begin(), groupChain.end(), records.identity()) != groupChain.end())
+    throw SkipRecord("is a group inside itself");
   auto groupBody = addBody(record, 0, 0, body, owner, placement);
+  groupChain.push_back(records.identity());
+  struct Pop {
+    std::vector<const void*>& chain;
+    ~Pop() { chain.pop_back(); }
+  } pop{groupChain};
   loadPartsRecursive(list, records, groupBody, owner, placement, filter);
   if (groupBody) groupBody->align();
 }
@@ -366,6 +413,7 @@ void VektPartList::loadShape(NestedPartList& list, const Record& record, const s
   const double offsetY = body ? record.y : 0;
   auto target = addBody(record, record.x, record.y, body, owner, placement);
   if (!target) {
+    tally(&BatchCount::parts);
     target = std::make_shared<VektPartBody>(record.x, record.y);
     target->setUniqueID(record.uniqueID);
     target->setModifyID(record.modifyID);
@@ -392,8 +440,10 @@ void VektPartList::loadShape(NestedPartList& list, const Record& record, const s
     VektGeometry geometry = circle ? Builder.buildCircleShape(*points) : Builder.buildGeomPoly(*points);
     const codec::Value subtype = record.saveData.get("subtype");
     const bool textured = !subtype.isAbsent() && !isEmptyText(subtype);
+    const size_t before = target->getPartList().size();
     target->addPart(geometry, record.uniqueID, record.modifyID, record.layer, record.saveData, offsetX, offsetY,
                     textured ? points : nullptr, points);
+    if (target->getPartList().size() > before) tally(&BatchCount::shapes, target->getPartList().back().shapeList.size());
     target->setPartUsed();
   }
   if (!body) target->align();
@@ -404,6 +454,7 @@ std::shared_ptr<VektPartBody> VektPartList::addBody(const Record& record, int32_
                                                     const Placement& placement) {
   if (body || isEmptyText(record.saveData.get("bodyType"))) return body;
   auto found = findBody(LoadList.BList, record.uniqueID, owner);
+  if (!found) tally(&BatchCount::parts);
   auto target = found ? found : std::make_shared<VektPartBody>(x, y);
   target->setUniqueID(record.uniqueID);
   target->setModifyID(record.modifyID);
@@ -426,6 +477,7 @@ std::shared_ptr<T> VektPartList::addPart(VektTypedList<T>& list, int32_t x, int3
                                          const std::string& modifyID, int32_t layer, int32_t depth,
                                          const codec::Value& saveData, const VektPointList& points,
                                          const OwnerPtr& owner) {
+  tally(&BatchCount::parts);
   auto part = std::make_shared<T>(x, y);
   part->setUniqueID(uniqueID);
   part->setModifyID(modifyID);
@@ -450,11 +502,19 @@ void VektPartList::loadWorldObject(const std::string& subtype, double x, double 
   if (index < 0) throw rt::Error("error: world object is not found: " + subtype);
   const std::vector<codec::Value> values = NPLWorld->getPartValues({"UID", "MID", "depth"}, index);
   const codec::Value saveData = NPLWorld->getPartSaveDataReference(index);
-  auto link = addPart(LoadList.GLList, rt::toInt32(x), rt::toInt32(y), textOf(values[0]), textOf(values[1]),
-                      layerNum, values[2].toInt32(), saveData);
+  startBatch();
   instanceChain.assign(1, subtype);
-  loadPartsRecursive(*NPLWorld, root.get(index).get("partList"), nullptr, link, VektModifyParams{x, y, rotation},
-                     Filter);
+  try {
+    auto link = addPart(LoadList.GLList, rt::toInt32(x), rt::toInt32(y), textOf(values[0]), textOf(values[1]),
+                        layerNum, values[2].toInt32(), saveData);
+    loadPartsRecursive(*NPLWorld, root.get(index).get("partList"), nullptr, link, VektModifyParams{x, y, rotation},
+                       Filter);
+  } catch (const BatchTooLarge& error) {
+    destroyPartsInDictionary(LoadList);
+    instanceChain.clear();
+    NPLWorld->gotoPartList();
+    throw rt::Error("error: world object " + subtype + " holds " + error.what() + ", past what one may hold");
+  }
   instanceChain.clear();
   NPLWorld->gotoPartList();
 }

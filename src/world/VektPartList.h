@@ -173,6 +173,16 @@ class VektPartList {
 
   // The world objects whose instances are being loaded, outermost first.
   std::vector<std::string> instanceChain;
+  // The part lists of the groups being loaded, outermost first.
+  std::vector<const void*> groupChain;
+  // What the batch being loaded has read and made, against the caps of
+  // world/defaults.h.
+  struct BatchCount {
+    size_t records = 0, parts = 0, shapes = 0, joints = 0;
+  } batchCount;
+  void startBatch();
+  // Throws when the batch has gone past a cap.
+  void tally(size_t BatchCount::*what, size_t added = 1);
   int32_t skippedRecords = 0;
 
   VektPartBatch main;

@@ -57,9 +57,11 @@ int run(const std::string& program, const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The same, with the program's trace (stderr) kept in a file.
-int runKeepingTrace(const std::string& program, const std::string& arguments, const std::string& traceFile) {
-  const std::string command = withTestData(program) + " " + arguments + " >/dev/null 2>'" + traceFile + "'";
+// The same, with the program's trace (stderr) kept in a file; the shell runs
+// `before` first (a limit, say).
+int runKeepingTrace(const std::string& program, const std::string& arguments, const std::string& traceFile,
+                    const std::string& before = "") {
+  const std::string command = before + withTestData(program) + " " + arguments + " >/dev/null 2>'" + traceFile + "'";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -242,6 +244,73 @@ TEST(EditionPrograms, AHeadlessReplayEndsWithItsScript) {
   const std::string png = outputPath("short-script.png");
   ASSERT_EQ(run(WEB_DESKTOP_PROGRAM, "--headless --input '" + script + "' --screenshot '" + png + "'"), 0);
   EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+// A screenshot or a recording that cannot be written whole is an error,
+// with the reason: on a full device, and on a file past the size the
+// process may write (the shell's limit, with its signal ignored so that the
+// write fails instead). A picture begun is removed; a recording keeps the
+// lines written before the failure.
+TEST(EditionPrograms, WritesThatFailAreErrorsWithTheirReason) {
+  const std::string script = outputPath("long-script.txt");
+  {
+    std::ofstream out(script);
+    for (int frame = 1; frame <= 200; ++frame) out << frame << " move " << frame << " 2\n";
+  }
+  const std::string limited = "trap '' XFSZ; ulimit -f 1; ";
+  const std::string png = outputPath("limited.png");
+  const std::string recorded = outputPath("limited-record.txt");
+  struct Case {
+    const char* name;
+    std::string before, arguments, message;
+  };
+  const Case cases[] = {
+      {"screenshot on a full device", "", "--frames 1 --screenshot /dev/full", "cannot write /dev/full: No space left on device"},
+      {"record on a full device", "", "--frames 1 --record /dev/full", "cannot write /dev/full: No space left on device"},
+      {"screenshot past the size limit", limited, "--frames 3 --screenshot '" + png + "'",
+       "cannot write " + png + ": File too large"},
+      {"record past the size limit", limited, "--input '" + script + "' --record '" + recorded + "'",
+       "cannot write " + recorded + ": File too large; the recording stops here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string trace = outputPath("write-failure-trace.txt");
+    EXPECT_EQ(runKeepingTrace(ANDROID_PROGRAM, "--headless " + c.arguments, trace, c.before), 1);
+    EXPECT_NE(readText(trace).find(c.message), std::string::npos) << readText(trace);
+  }
+  EXPECT_FALSE(std::filesystem::exists(png));
+  const std::string kept = readText(recorded);
+  const std::string lines = readText(script);
+  ASSERT_GT(kept.find('\n'), 0u);
+  const std::string events = kept.substr(kept.find('\n') + 1);
+  EXPECT_GT(events.size(), 0u);
+  EXPECT_EQ(lines.substr(0, events.size()), events) << "the recording keeps the lines before the failure";
+}
+
+// A script file is read up to a size limit, a frame the program cannot
+// reach is refused before anything runs, and a bad line is quoted short.
+TEST(EditionPrograms, AnInputScriptIsBoundedAndQuotedShort) {
+  const std::string lateScript = outputPath("late-script.txt");
+  std::ofstream(lateScript) << "3 move 1 2\n2147483647 quit\n";
+  const std::string longScript = outputPath("long-line-script.txt");
+  std::ofstream(longScript) << "1 up 1 2 " << std::string(1 << 20, 'z') << "\n";
+  struct Case {
+    const char* name;
+    std::string script, message;
+  };
+  const Case cases[] = {
+      {"endless", "/dev/zero", "cannot read /dev/zero: larger than 64 MB, more than an input script may hold"},
+      {"late", lateScript, "line 2: frame 2147483647 is past the last frame a script can reach, 2147483646"},
+      {"long line", longScript, "line 1: unexpected \"" + std::string(40, 'z') + "...\" after the coordinates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string trace = outputPath("script-limit-trace.txt");
+    EXPECT_EQ(runKeepingTrace(WEB_DESKTOP_PROGRAM, "--headless --input '" + c.script + "'", trace), 2);
+    const std::string text = readText(trace);
+    EXPECT_NE(text.find(c.message), std::string::npos) << text.substr(0, 300);
+    EXPECT_LT(text.size(), 1000u);
+  }
 }
 
 }  // namespace

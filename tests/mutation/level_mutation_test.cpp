@@ -7,8 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "level_mutator.h"
@@ -25,6 +31,55 @@ std::string testName(Record r) {
   const char* const names[] = {"LevelParts", "WorldObjects", "StartPoses", "Materials"};
   return names[static_cast<int>(r)];
 }
+
+// Ends the run when one input takes longer than the limit, naming it: an
+// input that hangs shows as itself, not as the whole test's time-out. The
+// limit is far above what any input takes; it tells a hang, not a speed.
+class Watchdog {
+ public:
+  explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void start(std::string input) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    input_ = std::move(input);
+    since_ = std::chrono::steady_clock::now();
+    armed_ = true;
+  }
+  void stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    armed_ = false;
+  }
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+      wake_.wait_for(lock, std::chrono::seconds(1));
+      if (armed_ && std::chrono::steady_clock::now() - since_ > limit_) {
+        std::fprintf(stderr, "%s ran longer than %lld s: it hangs\n", input_.c_str(),
+                     static_cast<long long>(limit_.count()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+      }
+    }
+  }
+
+  const std::chrono::seconds limit_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::string input_;
+  std::chrono::steady_clock::time_point since_;
+  bool armed_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
 
 // The built-in world, the intact blob of every record, and each level's
 // body count when loaded intact.
@@ -173,8 +228,10 @@ class LevelMutation : public ::testing::TestWithParam<Shard> {
 // the most to read (it holds every world object), so it gets the fewest.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kShare = 10;
+constexpr std::chrono::seconds kInputLimit{300};
 #else
 constexpr int kShare = 1;
+constexpr std::chrono::seconds kInputLimit{60};
 #endif
 constexpr int kCheckEvery = 500;
 
@@ -183,11 +240,15 @@ TEST_P(LevelMutation, DamagedRecordsAreRefusedOrSkippedAndTheIntactLevelsStillLo
   const int inputs = shard.inputs / kShare;
   mutation::Rng rng{0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(shard.record) * 16 + shard.index + 1) * 0xBF58476D1CE4E5B9ull};
   int traced = 0;
+  Watchdog watchdog(kInputLimit);
   for (int i = 0; i < inputs; ++i) {
     const int slot = static_cast<int>(rng.below(kSlots));
     const uint64_t seed = rng.s;
     run.trace.clear();
+    watchdog.start(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(": input ") +
+                   std::to_string(i) + " (slot " + std::to_string(slot) + ", generator at " + std::to_string(seed) + ")");
     damageOne(shard.record, slot, rng);
+    watchdog.stop();
     if (HasFailure()) FAIL() << "input " << i << " (slot " << slot << ", generator at " << seed << ")";
     if (!run.trace.lines().empty()) ++traced;
     // The rest of the game: the intact levels load as they did.

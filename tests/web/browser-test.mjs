@@ -184,7 +184,9 @@ async function main() {
   try {
     // expectedErrors: patterns of the console errors this page's case calls
     // for; those seen go to the page's `expected` list instead of failing.
-    const open = async (address, expectedErrors = []) => {
+    // programArguments: the program's command line, handed over as only a
+    // script that runs before the page's can (an address cannot).
+    const open = async (address, expectedErrors = [], programArguments = null) => {
       // A window of the stage's size: the canvas fills it at scale 1.
       const page = await browser.newPage({ viewport: { width: W, height: H }, hasTouch: true });
       const log = [], expected = [];
@@ -207,6 +209,7 @@ async function main() {
         portalRequests.push(route.request().url());
         route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
       });
+      if (programArguments) await page.addInitScript((list) => { window.morvanisArguments = list; }, programArguments);
       await page.goto(base + address);
       const canvas = page.locator('#canvas');
       const shot = async () => decodePng(await canvas.screenshot());
@@ -233,7 +236,9 @@ async function main() {
                                                 /^Failed to load resource: .* 404/]),
                    'the missing package', 'error: cannot load missing/morvanis.data: HTTP 404'),
     ]);
-    await checkPattern(await open('/index.html?arg=--test-pattern'));
+    await checkPattern(await open('/index.html', [], ['--test-pattern']));
+    await checkAddressOptions(await open('/index.html?arg=--input&arg=/dev/urandom&arg=--frames&arg=1&' +
+                                         'arg=--headless&arg=--help&arg=--test-pattern'));
     await checkPortalParameter(await open('/index.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
     await checkServedPage(browser, errors);
@@ -336,6 +341,18 @@ async function checkGame({ page, canvas, log, waitFor, portalRequests, foreignRe
 
 // A page address naming another host for the portal's module loads the
 // default instead, and the foreign host is never asked.
+// Options in the address are ignored, and said so: the game starts as a
+// player's does, up to its play button.
+async function checkAddressOptions({ page, waitFor, log }) {
+  const [button, shown] = await waitFor(playButton);
+  check('options in the address leave the game to start as usual', button,
+        shown ? `pixel ${hex(shown.at(300, BAR_Y))}, corner ${hex(shown.at(2, 2))}` : 'no picture');
+  check('options in the address are refused in the console',
+        log.some((l) => l.startsWith('Morvanis: the options in the address are ignored (--input /dev/urandom --frames 1')),
+        log.slice(0, 5).join(' | '));
+  await page.close();
+}
+
 async function checkPortalParameter({ page, waitFor, log, portalRequests, foreignRequests }) {
   const [button] = await waitFor(playButton);
   if (button) {

@@ -111,4 +111,29 @@ INSTANTIATE_TEST_SUITE_P(Slots, BuiltInSlotsRepeated, ::testing::Range(0, 64, kS
                                   std::to_string(info.param + kSlotsPerCase - 1);
                          });
 
+// Level 0's parts with its first record copied 20,000 times, as one shared
+// record (47 KB as a blob): refused whole, and the built-in levels still load.
+TEST_F(BuiltInSlots, ALevelWithARecordRepeatedByTheThousandIsRefused) {
+  auto pool = gsf->getLevelPartList(0);
+  codec::Bytes intact = pool->getByteArray();
+  codec::Value list = pool->getRoot().get("partList");
+  const codec::Value first = list.get(0);
+  for (int i = 0; i < 20000; ++i) list.push(first);
+  world->loadLevel("level", 0, false);
+  EXPECT_TRUE(world->getVektPartList().getBList().empty());
+  EXPECT_TRUE(world->getVektPartList().getGLList().empty());
+  EXPECT_EQ(complaints(), std::vector<std::string>{"Warning: the level record holds more than 500 parts, past what a "
+                                                   "level may hold. Loading no parts."});
+  world->clearLevel();
+
+  pool->loadByteArray(intact);
+  trace.clear();
+  for (int32_t slot = 0; slot < 64; ++slot) {
+    world->loadLevel("level", slot, false);
+    EXPECT_FALSE(world->getVektPartList().getBList().empty()) << "slot " << slot;
+    world->clearLevel();
+  }
+  EXPECT_EQ(complaints(), std::vector<std::string>{});
+}
+
 }  // namespace

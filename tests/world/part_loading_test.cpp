@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "runtime/error.h"
 #include "world/VektPartBody.h"
 #include "world/VektPartConstraint.h"
 #include "world/VektPartGroupLink.h"
@@ -188,6 +189,105 @@ TEST(PartLoading, AWorldObjectInsideItselfIsRefused) {
   EXPECT_EQ(warnings[0],
             "Warning: part record 0 (PartGroupLink, UID = toA) instantiates world object a inside itself (a > b > a). "
             "Skipping it.");
+}
+
+// A comb: one outline that the engine takes as many convex pieces.
+std::vector<rt::Point> comb(int teeth) {
+  std::vector<rt::Point> points{{0, 0}, {teeth * 20.0, 0}};
+  for (int t = teeth; t-- > 0;) {
+    points.push_back({t * 20.0 + 15, 30});
+    points.push_back({t * 20.0 + 10, 5});
+    points.push_back({t * 20.0 + 5, 30});
+    points.push_back({t * 20.0, 5});
+  }
+  return points;
+}
+
+size_t partCount(VektPartList& list) {
+  return list.getBList().size() + list.getCList().size() + list.getMList().size() + list.getCMList().size() +
+         list.getKList().size() + list.getCNList().size() + list.getAList().size() + list.getOList().size() +
+         list.getEList().size() + list.getGList().size() + list.getGLList().size();
+}
+
+// Past any cap the whole level is refused, so that no record repeated by the
+// thousand can make loading or the steps endless; at the cap it loads.
+TEST(PartLoading, ALevelPastWhatALevelMayHoldIsRefusedWhole) {
+  auto repeated = [](size_t times, const Value& one) { return std::vector<Value>(times, one); };
+  auto markers = [](size_t n) {
+    std::vector<Value> out;
+    for (size_t i = 0; i < n; ++i) out.push_back(record("PartMarker", "m" + std::to_string(i), 0, 0, sd({}), {{0, 0}}));
+    return out;
+  };
+  auto joints = [](size_t n) {
+    std::vector<Value> out{record("PartPoly", "A", 0, 0, sd({{"bodyType", "DYNAMIC"}}), square(5)),
+                           record("PartPoly", "B", 20, 0, sd({{"bodyType", "DYNAMIC"}}), square(5))};
+    for (size_t i = 0; i < n; ++i) out.push_back(pivot("j" + std::to_string(i), "A", "B"));
+    return out;
+  };
+  auto combs = [](size_t n) {
+    std::vector<Value> teeth;
+    for (size_t i = 0; i < n; ++i) teeth.push_back(record("PartPoly", "c" + std::to_string(i), 0, 0, sd({}), comb(16)));
+    return std::vector<Value>{group("PartGroup", "G", teeth, sd({{"bodyType", "DYNAMIC"}}))};
+  };
+  struct Case {
+    const char* name;
+    std::vector<Value> level;
+    const char* refusal;  // null: it loads
+  };
+  const Case cases[] = {
+      {"parts at the cap", markers(500), nullptr},
+      {"parts", markers(501), "more than 500 parts"},
+      // Level 0's first record copied by the thousand, as one shared record.
+      {"one instance repeated", repeated(20000, group("PartGroupLink", "L", {}, sd({{"subtype", "w"}}))),
+       "more than 500 parts"},
+      {"records that make nothing", repeated(5001, record("PartFoo", "F", 0, 0, sd({}))), "more than 5000 part records"},
+      {"joints at the cap", joints(250), nullptr},
+      {"joints", joints(251), "more than 250 joints"},
+      {"shapes", combs(200), "more than 2500 shapes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldFixture f(c.level, {worldObject("w", {record("PartPoly", "wb", 0, 0, sd({{"bodyType", "DYNAMIC"}}), square(5))})});
+    f.world->loadLevel("level", 0, false);
+    const auto warnings = f.tracesStartingWith("Warning: the level record holds");
+    if (!c.refusal) {
+      EXPECT_EQ(warnings.size(), 0u);
+      EXPECT_GT(partCount(f.parts()), 0u);
+      continue;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], std::string("Warning: the level record holds ") + c.refusal +
+                               ", past what a level may hold. Loading no parts.");
+    EXPECT_EQ(partCount(f.parts()), 0u);
+    EXPECT_TRUE(f.parts().getLoadList().empty());
+    // Only the world's own body and the finger's are in the space.
+    EXPECT_EQ(f.world->getSpace().bodies().size(), 2u);
+  }
+}
+
+TEST(PartLoading, AWorldObjectPastWhatOneMayHoldIsNotSpawned) {
+  std::vector<Value> many(501, record("PartMarker", "m", 0, 0, sd({}), {{0, 0}}));
+  WorldFixture f({}, {worldObject("big", many)});
+  f.world->loadLevel("level", 0, false);
+  try {
+    f.parts().loadWorldObject("big", 0, 0, 0);
+    ADD_FAILURE() << "spawned";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "error: world object big holds more than 500 parts, past what one may hold");
+  }
+  EXPECT_TRUE(f.parts().getLoadList().empty());
+}
+
+TEST(PartLoading, AGroupInsideItselfIsSkipped) {
+  Value g = group("PartGroup", "G", {record("PartPoly", "p", 0, 0, sd({}), square(10))}, sd({{"bodyType", "DYNAMIC"}}));
+  g.get("partList").push(g);
+  WorldFixture f({g, record("PartMarker", "after", 0, 0, sd({}), {{0, 0}})});
+  f.world->loadLevel("level", 0, false);
+  EXPECT_EQ(ids(f.parts().getBList()), (std::vector<std::string>{"G"}));
+  EXPECT_EQ(ids(f.parts().getMList()), (std::vector<std::string>{"after"}));
+  EXPECT_EQ(f.tracesStartingWith("Warning: part record"),
+            (std::vector<std::string>{"Warning: part record 1 (PartGroup, UID = G) is a group inside itself. Skipping it."}));
+  codec::clearTree(g);
 }
 
 TEST(PartLoading, TheHostFilterSkipsRecordsWithTheirContents) {

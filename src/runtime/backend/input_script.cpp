@@ -27,10 +27,34 @@ std::string_view word(std::string_view& s) {
   return w;
 }
 
-bool number(std::string_view text, int& out) {
-  if (text.empty()) return false;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size();
+// Text of the line quoted in an error: a few dozen bytes at most, cut at a
+// character's start, bytes that are not printable shown as '?'.
+std::string excerpt(std::string_view text) {
+  constexpr std::size_t kMost = 40;
+  std::size_t end = text.size();
+  bool cut = false;
+  if (end > kMost) {
+    end = kMost;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    cut = true;
+  }
+  std::string out;
+  for (char c : text.substr(0, end)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  return cut ? out + "..." : out;
+}
+
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
+
+// A frame number: digits only, up to the last frame a script may name.
+enum class Frame { ok, notANumber, tooLate };
+Frame frameNumber(std::string_view text, int& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return Frame::notANumber;
+  long long value = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range || (ec == std::errc() && value > kLastScriptFrame)) return Frame::tooLate;
+  if (ec != std::errc() || ptr != text.data() + text.size()) return Frame::notANumber;
+  out = static_cast<int>(value);
+  return Frame::ok;
 }
 
 // Floating-point from_chars is missing from the browser's library: strtod,
@@ -65,7 +89,7 @@ std::string parseEvent(std::string_view rest, InputEvent& e) {
     e.pointer = name == "down" ? PointerKind::down : name == "up" ? PointerKind::up : PointerKind::move;
     if (!number(word(rest), e.x) || !number(word(rest), e.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
       return std::string(name) + " needs the stage coordinates X Y";
-    if (!trim(rest).empty()) return "unexpected \"" + std::string(trim(rest)) + "\" after the coordinates";
+    if (!trim(rest).empty()) return "unexpected " + quoted(trim(rest)) + " after the coordinates";
     return "";
   }
   if (name == "keydown" || name == "keyup") {
@@ -83,7 +107,7 @@ std::string parseEvent(std::string_view rest, InputEvent& e) {
     }
     if (key.empty()) return std::string(name) + " needs a key name";
     e.key = SDL_GetKeyFromName(std::string(key).c_str());
-    if (e.key == SDLK_UNKNOWN) return "unknown key \"" + std::string(key) + "\"";
+    if (e.key == SDLK_UNKNOWN) return "unknown key " + quoted(key);
     return "";
   }
   if (name == "focus") {
@@ -99,7 +123,7 @@ std::string parseEvent(std::string_view rest, InputEvent& e) {
     return "";
   }
   if (name.empty()) return "an event is missing after the frame number";
-  return "unknown event \"" + std::string(name) + "\"";
+  return "unknown event " + quoted(name);
 }
 
 }  // namespace
@@ -120,7 +144,14 @@ InputScriptParse parseInputScript(std::string_view text) {
       return out;
     };
     InputEvent e;
-    if (!number(word(line), e.frame) || e.frame < 0) return fail("a line starts with its frame number, 0 or more");
+    const std::string_view frame = word(line);
+    switch (frameNumber(frame, e.frame)) {
+      case Frame::ok: break;
+      case Frame::notANumber: return fail("a line starts with its frame number, 0 or more");
+      case Frame::tooLate:
+        return fail("frame " + excerpt(frame) + " is past the last frame a script can reach, " +
+                    std::to_string(kLastScriptFrame));
+    }
     if (e.frame < lastFrame) return fail("frame " + std::to_string(e.frame) + " comes after frame " + std::to_string(lastFrame));
     if (const std::string problem = parseEvent(line, e); !problem.empty()) return fail(problem);
     lastFrame = e.frame;

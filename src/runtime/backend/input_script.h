@@ -17,6 +17,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,12 @@
 #include "runtime/host.h"
 
 namespace rt {
+
+// The last frame a script may name: the backend counts the frames run in an
+// int, and a headless replay runs one frame past its last event.
+inline constexpr int kLastScriptFrame = std::numeric_limits<int>::max() - 1;
+// The most a script file may hold: hours of a pointer moving every frame.
+inline constexpr std::size_t kMaxInputScriptBytes = std::size_t{64} << 20;
 
 struct InputEvent {
   enum class Type { pointer, key, focus, quit };
@@ -39,7 +46,8 @@ struct InputEvent {
 
 struct InputScriptParse {
   std::vector<InputEvent> events;
-  // Empty when the whole script was read; else "line N: what is wrong".
+  // Empty when the whole script was read; else "line N: what is wrong", with
+// at most a short excerpt of the line's text.
   std::string error;
 };
 

@@ -289,11 +289,21 @@ TEST(InputScript, EveryEventReadsBackAsWritten) {
 }
 
 TEST(InputScript, ABadLineIsNamedByItsNumberAndNothingIsReplayed) {
+  const std::string longWord(50000, 'x');
   const struct {
-    const char* text;
-    const char* error;
+    std::string text;
+    std::string error;
   } cases[] = {
       {"0 down 1 2\nfive down 1 2", "line 2: a line starts with its frame number, 0 or more"},
+      // A frame the backend's count cannot reach, and one past any int.
+      {"1 down 1 2\n2147483647 quit", "line 2: frame 2147483647 is past the last frame a script can reach, 2147483646"},
+      {"99999999999999999999 quit", "line 1: frame 99999999999999999999 is past the last frame a script can reach, "
+                                    "2147483646"},
+      // A long or binary line is quoted by a short excerpt.
+      {"1 " + longWord, "line 1: unknown event \"" + longWord.substr(0, 40) + "...\""},
+      {"1 up 1 2 " + longWord, "line 1: unexpected \"" + longWord.substr(0, 40) + "...\" after the coordinates"},
+      {"1 keydown \x01\x7f\xc3\xa9", "line 1: unknown key \"??\xc3\xa9\""},
+      {"1 wiggle" + std::string(34, 'y') + "\xc3\xa9", "line 1: unknown event \"wiggle" + std::string(34, 'y') + "...\""},
       {"-1 up 1 2", "line 1: a line starts with its frame number, 0 or more"},
       {"# ok\n4 move 1 2\n3 move 1 2", "line 3: frame 3 comes after frame 4"},
       {"1 down 1", "line 1: down needs the stage coordinates X Y"},
@@ -308,11 +318,16 @@ TEST(InputScript, ABadLineIsNamedByItsNumberAndNothingIsReplayed) {
       {"1 wiggle 2 3", "line 1: unknown event \"wiggle\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 60));
     const rt::InputScriptParse read = rt::parseInputScript(c.text);
     EXPECT_EQ(read.error, c.error);
     EXPECT_TRUE(read.events.empty());
   }
+  // The last frame a script can reach is read.
+  const rt::InputScriptParse last = rt::parseInputScript("2147483646 quit");
+  EXPECT_EQ(last.error, "");
+  ASSERT_EQ(last.events.size(), 1u);
+  EXPECT_EQ(last.events[0].frame, 2147483646);
 }
 
 }  // namespace
