@@ -318,12 +318,8 @@ std::shared_ptr<rt::DisplayObject> packArrow(bool next) {
   const double from = disc + d * (r - kLip / 2 + kArrowTab), to = disc;
   fillRoundRect(g, kEmberLip, std::min(from, to), -20, std::abs(to - from), 40 + kLip, 10);
   fillRoundRect(g, kEmber, std::min(from, to), -20 - kLip / 2, std::abs(to - from), 40, 10);
-  const IconPainter chevron = next ? IconPainter([](rt::Graphics& g, double cy, double s) {
-    chevronIcon(g, cy, s, kPaper, true);
-  })
-                                    : IconPainter([](rt::Graphics& g, double cy, double s) {
-                                        chevronIcon(g, cy, s, kPaper, false);
-                                      });
+  IconPainter chevron = [](rt::Graphics& g, double cy, double s) { chevronIcon(g, cy, s, kPaper, false); };
+  if (next) chevron = [](rt::Graphics& g, double cy, double s) { chevronIcon(g, cy, s, kPaper, true); };
   auto face = discButton(r, kEmberChunk, chevron, 46);
   face->setX(disc);
   auto holder = sprite();
@@ -339,13 +335,13 @@ std::shared_ptr<rt::DisplayObject> backToStartMenu() {
   return tileButton(100, 88, kEmberChunk, [](rt::Graphics& g, double cy, double s) { houseIcon(g, cy, s, kPaper); },
                     50);
 }
-// The level buttons fill their grid's cells less this much paper at each
-// side, which the cells' pictures keep clear: their grid stands off the
-// panel's edges as well as apart.
+// Level buttons are drawn this far inside their pictures at each side: the
+// pictures fill the grid's cells, and the paper they keep clear spaces the
+// grid off the panel's edges as well as its buttons apart.
 constexpr double kCellPad = 6;
 
-// An unseen frame of the cell around a level button: the picture's size, and
-// where the button takes a press.
+// An unseen frame around a level button: its picture's size, and where it
+// takes a press.
 std::shared_ptr<rt::DisplayObject> inCell(const std::shared_ptr<rt::Sprite>& clip) {
   auto cell = rt::Shape::create();
   cell->graphics().beginFill(kPaper, 0);
@@ -457,8 +453,8 @@ std::shared_ptr<rt::DisplayObject> selectLevelText() {
 
 // --- panels --------------------------------------------------------------------
 
-// A paper card of w x h around the origin, with a folded top-right corner
-// and a ruled frame when it has the room.
+// A paper card of w x h around the origin; folded, it has a folded top-right
+// corner and a ruled frame inside.
 std::shared_ptr<rt::Sprite> card(double w, double h, double corner, bool folded) {
   auto clip = sprite();
   auto& g = clip->graphics();
