@@ -39,6 +39,9 @@ constexpr Chunk kSandChunk{kSand, kSandLip};
 constexpr Chunk kSlateChunk{kSlate, kSlateLip};
 
 constexpr double kLip = 6;
+// A box's shadow reaches 4 below it: a box drawn this far up has its bounds
+// centred on its registration point, which the screens place as its centre.
+constexpr double kBoxRaise = -2;
 
 std::shared_ptr<rt::Sprite> sprite() { return rt::Sprite::create(); }
 
@@ -226,12 +229,13 @@ std::shared_ptr<rt::DisplayObject> discButton(double r, Chunk chunk, IconPainter
   return button(face);
 }
 
-std::shared_ptr<rt::DisplayObject> tileButton(double w, double h, Chunk chunk, IconPainter icon, double iconSize) {
+std::shared_ptr<rt::Sprite> tileButton(double w, double h, Chunk chunk, IconPainter icon, double iconSize) {
   auto face = sprite();
   chunkyBox(face->graphics(), w, h, 22, chunk);
   auto mark = rt::Shape::create();
   icon(mark->graphics(), -kLip / 2, iconSize);
   face->addChild(mark);
+  face->setY(kBoxRaise);
   return button(face);
 }
 
@@ -292,26 +296,64 @@ std::shared_ptr<rt::DisplayObject> selectButton() {
                     62);
 }
 
-// The level select's small buttons, 100 x 88, and the tall one home.
+// The level select's small buttons, 100 x 88.
 std::shared_ptr<rt::DisplayObject> backButton() {
   return tileButton(100, 88, kEmberChunk, [](rt::Graphics& g, double cy, double s) { arrowIcon(g, cy, s, kPaper, false); },
                     52);
 }
-std::shared_ptr<rt::DisplayObject> arrowNext() {
-  return discButton(44, kEmberChunk, [](rt::Graphics& g, double cy, double s) { chevronIcon(g, cy, s, kPaper, true); },
-                    46);
+// A pack arrow is a disc on a tab that runs in under the panel's side (the
+// panel lies above it). The screens stand the arrow a picture's half-width
+// out from the panel's picture, and both pictures have transparent margins
+// of about 20 pixels: drawn this far towards the panel from its registration
+// point, with a tab this long, the tab reaches under the panel at every
+// screen size, and the disc stands against the panel's side.
+constexpr double kArrowShift = 55;
+constexpr double kArrowTab = 20;
+
+std::shared_ptr<rt::DisplayObject> packArrow(bool next) {
+  const double d = next ? -1 : 1;  // towards the panel
+  const double r = 44, disc = d * (kArrowShift - kArrowTab / 2);
+  auto tab = rt::Shape::create();
+  auto& g = tab->graphics();
+  const double from = disc + d * (r - kLip / 2 + kArrowTab), to = disc;
+  fillRoundRect(g, kEmberLip, std::min(from, to), -20, std::abs(to - from), 40 + kLip, 10);
+  fillRoundRect(g, kEmber, std::min(from, to), -20 - kLip / 2, std::abs(to - from), 40, 10);
+  IconPainter chevron = [](rt::Graphics& g, double cy, double s) { chevronIcon(g, cy, s, kPaper, false); };
+  if (next) chevron = [](rt::Graphics& g, double cy, double s) { chevronIcon(g, cy, s, kPaper, true); };
+  auto face = discButton(r, kEmberChunk, chevron, 46);
+  face->setX(disc);
+  auto holder = sprite();
+  holder->addChild(tab);
+  holder->addChild(face);
+  holder->setMouseChildren(false);
+  return holder;
 }
-std::shared_ptr<rt::DisplayObject> arrowPrevious() {
-  return discButton(44, kEmberChunk, [](rt::Graphics& g, double cy, double s) { chevronIcon(g, cy, s, kPaper, false); },
-                    46);
-}
+std::shared_ptr<rt::DisplayObject> arrowNext() { return packArrow(true); }
+std::shared_ptr<rt::DisplayObject> arrowPrevious() { return packArrow(false); }
+// Home: the Back button's own shape and colour, one a pair with the other.
 std::shared_ptr<rt::DisplayObject> backToStartMenu() {
-  return tileButton(100, 170, kSandChunk, [](rt::Graphics& g, double cy, double s) { houseIcon(g, cy, s, kDeepInk); },
-                    56);
+  return tileButton(100, 88, kEmberChunk, [](rt::Graphics& g, double cy, double s) { houseIcon(g, cy, s, kPaper); },
+                    50);
 }
+// Level buttons are drawn this far inside their pictures at each side: the
+// pictures fill the grid's cells, and the paper they keep clear spaces the
+// grid off the panel's edges as well as its buttons apart.
+constexpr double kCellPad = 6;
+
+// An unseen frame around a level button: its picture's size, and where it
+// takes a press.
+std::shared_ptr<rt::DisplayObject> inCell(const std::shared_ptr<rt::Sprite>& clip) {
+  auto cell = rt::Shape::create();
+  cell->graphics().beginFill(kPaper, 0);
+  cell->graphics().drawRect(-50 - kCellPad, -46 - kCellPad, 100 + 2 * kCellPad, 92 + 2 * kCellPad);
+  cell->graphics().endFill();
+  clip->addChildAt(cell, 0);
+  return clip;
+}
+
 std::shared_ptr<rt::DisplayObject> lockedButton() {
-  return tileButton(100, 88, kSlateChunk,
-                    [](rt::Graphics& g, double cy, double s) { padlockIcon(g, cy, s, kPaper, kSlate); }, 56);
+  return inCell(tileButton(100, 88, kSlateChunk,
+                           [](rt::Graphics& g, double cy, double s) { padlockIcon(g, cy, s, kPaper, kSlate); }, 56));
 }
 
 // A clip whose text the menus change: the field textas inside the child inside.
@@ -326,32 +368,36 @@ std::shared_ptr<rt::Sprite> withText(const std::shared_ptr<rt::TextField>& field
 std::shared_ptr<rt::DisplayObject> levelSelectButton() {
   auto face = sprite();
   chunkyBox(face->graphics(), 100, 88, 22, kTealChunk);
+  face->setY(kBoxRaise);
   auto clip = button(face);
-  clip->addChild(withText(centredField("60", 42, kPaper, 0, -kLip / 2, 92)));
-  return clip;
+  clip->addChild(withText(centredField("60", 42, kPaper, 0, kBoxRaise - kLip / 2, 92)));
+  return inCell(clip);
 }
 
-// The store badges, 300 x 110: a device on the left, the store's name on the right.
+// The store badges, 192 x 89: a device on the left, the store's name on the
+// right. Narrow enough to stand beside a pop-up on the narrowest screen.
 std::shared_ptr<rt::DisplayObject> storeBadge(const std::string& line2, bool round) {
   auto clip = sprite();
   auto& g = clip->graphics();
-  fillRoundRect(g, kDeepInk, -148, -49, 296, 110, 30, kShadowAlpha);
-  fillRoundRect(g, kPaper, -150, -55, 300, 110, 30);
-  fillRoundRect(g, kDeepInk, -146, -51, 292, 102, 26);
+  // Laid out on a grid of 7 units to 6 pixels.
+  auto u = [](double v) { return v * 6 / 7; };
+  fillRoundRect(g, kDeepInk, u(-110), u(-46), u(220), u(104), u(26), kShadowAlpha);
+  fillRoundRect(g, kPaper, u(-112), u(-52), u(224), u(104), u(26));
+  fillRoundRect(g, kDeepInk, u(-108), u(-48), u(216), u(96), u(22));
   // The device: a phone, with a round or a square home mark.
-  fillRoundRect(g, kPaper, -124, -36, 44, 72, 10);
+  fillRoundRect(g, kPaper, u(-94), u(-32), u(38), u(64), u(9));
   g.beginFill(kDeepInk);
-  g.drawRect(-119, -28, 34, 52);
+  g.drawRect(u(-90), u(-25), u(30), u(46));
   g.endFill();
   g.beginFill(kSand);
   if (round) {
-    g.drawCircle(-102, 30, 3.5);
+    g.drawCircle(u(-75), u(26.5), u(3));
   } else {
-    g.drawRect(-105, 27, 6, 6);
+    g.drawRect(u(-78), u(24), u(5), u(5));
   }
   g.endFill();
-  clip->addChild(word("Get it for", 20, kSand, 34, -20, true, kDisplayFont));
-  clip->addChild(word(line2, 36, kPaper, 34, 16, true, kDisplayFont));
+  clip->addChild(word("Get it for", u(19), kSand, u(26), u(-18), true, kDisplayFont));
+  clip->addChild(word(line2, u(31), kPaper, u(26), u(13), true, kDisplayFont));
   return clip;
 }
 
@@ -367,11 +413,13 @@ std::shared_ptr<rt::DisplayObject> moreGames() {
 // --- titles --------------------------------------------------------------------
 
 // The level-complete title, 370 x 150: the name of the level over "complete!".
+// The pop-up centres its box on the upper half of the card, up to the card's
+// top edge: the words sit low in it, with paper above them.
 std::shared_ptr<rt::DisplayObject> finishedLevel() {
   auto clip = sprite();
-  auto name = centredField("Level 60", 70, kEmber, 0, -28, 370);
+  auto name = centredField("Level 60", 66, kEmber, 0, -10, 370);
   clip->addChild(withText(name));
-  clip->addChild(word("complete!", 34, kDeepInk, 0, 48, true, kDisplayFont));
+  clip->addChild(word("complete!", 32, kDeepInk, 0, 58, true, kDisplayFont));
   return clip;
 }
 
@@ -405,11 +453,12 @@ std::shared_ptr<rt::DisplayObject> selectLevelText() {
 
 // --- panels --------------------------------------------------------------------
 
-// A paper card of w x h around the origin with a folded top-right corner.
-std::shared_ptr<rt::Sprite> card(double w, double h, double corner) {
+// A paper card of w x h around the origin; folded, it has a folded top-right
+// corner and a ruled frame inside.
+std::shared_ptr<rt::Sprite> card(double w, double h, double corner, bool folded) {
   auto clip = sprite();
   auto& g = clip->graphics();
-  const double x = -w / 2, y = -h / 2, fold = corner * 1.4;
+  const double x = -w / 2, y = -h / 2, fold = folded ? corner * 1.4 : 0;
   g.beginFill(kDeepInk, 0.25);
   g.drawRoundRect(x + 4, y + 14, w - 8, h - 8, corner);
   g.endFill();
@@ -421,8 +470,13 @@ std::shared_ptr<rt::Sprite> card(double w, double h, double corner) {
   g.endFill();
   g.beginFill(kPaper);
   g.moveTo(x + corner, y);
-  g.lineTo(x + w - fold, y);
-  g.lineTo(x + w, y + fold);
+  if (folded) {
+    g.lineTo(x + w - fold, y);
+    g.lineTo(x + w, y + fold);
+  } else {
+    g.lineTo(x + w - corner, y);
+    g.curveTo(x + w, y, x + w, y + corner);
+  }
   g.lineTo(x + w, y + h - 8 - corner);
   g.curveTo(x + w, y + h - 8, x + w - corner, y + h - 8);
   g.lineTo(x + corner, y + h - 8);
@@ -430,6 +484,7 @@ std::shared_ptr<rt::Sprite> card(double w, double h, double corner) {
   g.lineTo(x, y + corner);
   g.curveTo(x, y, x + corner, y);
   g.endFill();
+  if (!folded) return clip;
   fillPolygon(g, kPaperShade, {{x + w - fold, y}, {x + w - fold, y + fold}, {x + w, y + fold}});
   g.lineStyle(2, kPaperShade);
   g.drawRoundRect(x + 14, y + 14, w - 28, h - 36, corner * 0.6);
@@ -438,30 +493,34 @@ std::shared_ptr<rt::Sprite> card(double w, double h, double corner) {
 }
 
 std::shared_ptr<rt::DisplayObject> interLevelBackground() {
-  auto clip = card(480, 320, 34);
+  auto clip = card(480, 320, 34, true);
   star(clip->graphics(), -200, -120, 12, kSand);
   star(clip->graphics(), -176, -134, 7, kEmber);
   return clip;
 }
 
-std::shared_ptr<rt::DisplayObject> levelSelectBackground() { return card(672, 480, 40); }
+// The level buttons' grid reaches into every corner and close to the sides:
+// a plain card, without the fold or the frame that they would cover.
+std::shared_ptr<rt::DisplayObject> levelSelectBackground() { return card(672, 480, 40, false); }
 
 // --- full-screen art -------------------------------------------------------------
 
 // Stars of the sky, as shares of the half box (x) and of the half height (y).
-constexpr std::array<std::array<double, 3>, 14> kStars = {{{-0.86, -0.78, 7},
+// None in the middle of the top, behind the titles' letters (the screens'
+// titles, and the start screen's name and line), nor under the corner buttons.
+constexpr std::array<std::array<double, 3>, 14> kStars = {{{-0.96, 0.12, 4},
                                                            {-0.62, -0.52, 4},
-                                                           {-0.4, -0.86, 6},
-                                                           {-0.18, -0.62, 3},
-                                                           {0.05, -0.9, 5},
-                                                           {0.22, -0.7, 4},
-                                                           {0.46, -0.88, 3},
+                                                           {-0.58, -0.9, 5},
+                                                           {-0.22, -0.16, 3},
+                                                           {0.6, -0.3, 5},
+                                                           {0.3, -0.14, 4},
+                                                           {0.66, -0.5, 3},
                                                            {0.9, -0.36, 5},
                                                            {-0.94, -0.2, 4},
                                                            {-0.72, -0.02, 3},
                                                            {0.68, -0.1, 3},
-                                                           {0.34, -0.4, 3},
-                                                           {-0.3, -0.3, 3},
+                                                           {0.44, -0.2, 3},
+                                                           {-0.4, -0.24, 3},
                                                            {0.8, -0.62, 4}}};
 
 // One wavy paper band from far left to far right, its crest near y.

@@ -17,10 +17,24 @@
 #include "game/OsvarWrapper.h"
 #include "game/PondraWrapper.h"
 #include "game/PortalNetworkClient.h"
+#include "game/QuindleAPI.h"
 #include "game/TallyoWrapper.h"
 #include "runtime/display/registry.h"
 #include "runtime/display/stage.h"
+#include "runtime/page_parameters.h"
 #include "runtime/trace.h"
+
+namespace {
+
+// The page that hosts the game on a portal names the portal's statistics
+// module; the shipped page names none.
+void configurePortalFromPage() {
+  const std::string address = rt::pageSetting("morvanis-portal-module");
+  if (address.empty() || QuindleAPI::configure(address)) return;
+  rt::trace("warning: the page's portal module \"" + address + "\" is not a plain https address; no portal is used");
+}
+
+}  // namespace
 
 std::vector<Main::SplashSize> Main::kelmo_splash_sizes;
 double Main::screenDPI = 72;
@@ -91,6 +105,7 @@ void Main::init() {
     OsvarSplash::init();
     showOsvarSplash();
   } else {
+    configurePortalFromPage();
     const PortalNetworkClient::Settings& portal = PortalNetworkClient::settings;
     PortalNetworkClient::init(portal.gameId, portal.siteGameId, portal.title, portal.secretKey, rt::pageParameters(),
                               portal.homeAddress);

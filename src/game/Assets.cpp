@@ -310,8 +310,10 @@ void Assets::build_batch2_0() {
   timedBatch("build_batch2_0", [this] {
     const double W = usedResolutionX, H = usedResolutionY;
     playButton = fitted(clipOf("BT_Play"), W / 5, H / 4, 20);
-    iosButton = fitted(clipOf("BT_IOS"), W / 3, H / 2, 10);
-    androidButton = fitted(clipOf("BT_Android"), W / 3, H / 2, 10);
+    // The game-end pop-up puts these beside its background, which takes up to
+    // half the width: a fifth of it leaves them whole, with room, at every ratio.
+    iosButton = fitted(clipOf("BT_IOS"), W / 5, H / 2, 10);
+    androidButton = fitted(clipOf("BT_Android"), W / 5, H / 2, 10);
     muteSoundsButton = fitted(clipOf("BT_MuteSounds"), W / 9, H / 9, 10);
     muteMusicButton = fitted(clipOf("BT_MuteMusic"), W / 9, H / 9, 10);
     muteSoundsMutedButton = fitted(clipOf("BT_MuteSounds_Muted"), W / 9, H / 9, 10);

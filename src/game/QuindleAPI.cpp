@@ -5,6 +5,7 @@
 #include "game/services/Portal.h"
 #include "runtime/display/stage.h"
 #include "runtime/file_loader.h"
+#include "runtime/trace.h"
 
 QuindleAPI::Settings QuindleAPI::settings;
 
@@ -37,6 +38,17 @@ bool QuindleAPI::isPortalAddress(std::string_view address, std::string_view host
   return equalsIgnoringCase(authority, host);
 }
 
+bool QuindleAPI::configure(std::string_view defaultModuleAddress) {
+  constexpr std::string_view scheme = "https://";
+  if (defaultModuleAddress.size() <= scheme.size()) return false;
+  const std::string_view rest = defaultModuleAddress.substr(scheme.size());
+  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  if (!isPortalAddress(defaultModuleAddress, host)) return false;
+  settings.portalHost = std::string(host);
+  settings.defaultModuleAddress = std::string(defaultModuleAddress);
+  return true;
+}
+
 std::string QuindleAPI::moduleAddress(const rt::PageParameters& pageParameters) {
   auto it = pageParameters.find("quindle_api_path");
   if (it != pageParameters.end() && isPortalAddress(it->second, settings.portalHost)) return it->second;
@@ -48,6 +60,11 @@ QuindleAPI::~QuindleAPI() {
 }
 
 void QuindleAPI::init(const std::shared_ptr<rt::Sprite>& root, const rt::PageParameters& pageParameters) {
+  // Not hosted on a portal: nothing to load, so nothing is asked of the network.
+  if (settings.portalHost.empty()) {
+    rt::trace("portal: not configured, no statistics module is loaded");
+    return;
+  }
   loading = moduleAddress(pageParameters);
   allowedHost = settings.portalHost;
   // The loader's display sits above the whole game, as the module expects.

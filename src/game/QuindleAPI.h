@@ -16,13 +16,18 @@ class PortalModule;
 
 class QuindleAPI {
  public:
-  // Configuration. The reserved ".invalid" domain never resolves, so an
-  // unconfigured build loads nothing.
+  // Configuration: empty unless the game is hosted on a portal. Without a
+  // host nothing is loaded and every submission is dropped.
   struct Settings {
-    std::string portalHost = "api.quindle.invalid";
-    std::string defaultModuleAddress = "https://api.quindle.invalid/statistics/module.bin";
+    std::string portalHost;
+    std::string defaultModuleAddress;
   };
   static Settings settings;
+
+  // The page's setting: the module's default address, whose host becomes
+  // the portal host. False, leaving the settings as they were, for an
+  // address that is not a plain https one.
+  static bool configure(std::string_view defaultModuleAddress);
 
   std::shared_ptr<services::PortalModule> quindle;
   bool initialized = false;

@@ -48,6 +48,19 @@ PageParameters readFromPage() {
   }
   return result;
 }
+
+EM_JS(char*, morvanis_page_setting, (const char* name), {
+  var meta = null;
+  try {
+    var wanted = UTF8ToString(name);
+    meta = Array.prototype.find.call(document.getElementsByTagName('meta'), function(m) { return m.name === wanted; });
+  } catch (e) {}
+  var text = meta ? meta.content : "";
+  var size = lengthBytesUTF8(text) + 1;
+  var p = _malloc(size);
+  stringToUTF8(text, p, size);
+  return p;
+});
 #endif
 
 }  // namespace
@@ -64,5 +77,17 @@ const PageParameters& pageParameters() {
 }
 
 void setPageParameters(PageParameters parameters) { stored() = std::move(parameters); }
+
+std::string pageSetting(const std::string& name) {
+#ifdef __EMSCRIPTEN__
+  char* raw = morvanis_page_setting(name.c_str());
+  std::string value = raw ? raw : "";
+  std::free(raw);
+  return value;
+#else
+  (void)name;
+  return {};
+#endif
+}
 
 }  // namespace rt

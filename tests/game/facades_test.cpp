@@ -241,6 +241,8 @@ TEST(PortalModule, SubmissionsBeforeTheModuleLoadsAreDropped) {
   auto module = std::make_shared<RecordingPortal>(log);
   auto previous = services::portalModuleFactory();
   services::portalModuleFactory() = [&](const rt::LoadedFile&) { return module; };
+  // A portal host, and its module from a file of ours by the same loading road.
+  QuindleAPI::settings.portalHost = "api.portal.test";
   QuindleAPI::settings.defaultModuleAddress = std::string(MORVANIS_TEST_OUTPUT_DIR) + "/portal-module.bin";
   std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
   {
@@ -267,6 +269,53 @@ TEST(PortalModule, SubmissionsBeforeTheModuleLoadsAreDropped) {
   EXPECT_FALSE(missing.initialized);
   EXPECT_EQ(log.size(), 2u);
   services::portalModuleFactory() = previous;
+  QuindleAPI::settings = QuindleAPI::Settings();
+}
+
+TEST(PortalModule, WithoutAPortalNothingIsLoadedAndThatIsTracedOnce) {
+  QuindleAPI::settings = QuindleAPI::Settings();
+  int made = 0;
+  auto previous = services::portalModuleFactory();
+  services::portalModuleFactory() = [&](const rt::LoadedFile&) {
+    ++made;
+    return std::make_shared<services::OfflinePortalModule>();
+  };
+  rt::TraceCapture trace;
+  QuindleAPI api;
+  api.init(rt::Sprite::create(), {{"quindle_api_path", "https://api.portal.test/module.bin"}});
+  rt::runFrameTasks();
+  api.submitStatistic("Levels Completed", 1);
+  rt::runFrameTasks();
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(api.initialized);
+  EXPECT_EQ(api.getLoadingAddress(), "");
+  EXPECT_EQ(trace.lines(), (std::vector<std::string>{"portal: not configured, no statistics module is loaded"}));
+  services::portalModuleFactory() = previous;
+}
+
+// The page names the module's default address; its host becomes the portal's.
+TEST(PortalAddress, TheConfiguredModuleAddressGivesThePortalHost) {
+  struct Case {
+    const char* address;
+    const char* host;  // nullptr: refused, the settings stay as they were
+  } cases[] = {
+      {"https://api.portal.test/statistics/module.bin", "api.portal.test"},
+      {"https://Stats.Portal.Test?v=2", "Stats.Portal.Test"},
+      {"https://api.portal.test", "api.portal.test"},
+      {"http://api.portal.test/module.bin", nullptr},
+      {"https://evil.test@api.portal.test/m", nullptr},
+      {"https://api.portal.test:8443/m", nullptr},
+      {"https:///module.bin", nullptr},
+      {"https://", nullptr},
+      {"api.portal.test/module.bin", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    QuindleAPI::settings = {"kept.test", "https://kept.test/m"};
+    EXPECT_EQ(QuindleAPI::configure(c.address), c.host != nullptr) << c.address;
+    EXPECT_EQ(QuindleAPI::settings.portalHost, c.host ? c.host : "kept.test") << c.address;
+    EXPECT_EQ(QuindleAPI::settings.defaultModuleAddress, c.host ? c.address : "https://kept.test/m") << c.address;
+  }
   QuindleAPI::settings = QuindleAPI::Settings();
 }
 

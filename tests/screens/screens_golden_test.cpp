@@ -1,5 +1,6 @@
 // Golden pictures of the screens as the program draws them, at two phone
-// sizes. The level select is the same in both editions; the other screens
+// sizes (the twelve screen shapes are checked by the buttons' bounds, in
+// screens_fit_test.cpp). The level select is the same in both editions; the other screens
 // differ by their store and More Games buttons, so each edition has its own.
 #include <gtest/gtest.h>
 
@@ -47,6 +48,10 @@ TEST_P(ScreensGolden, StartGameplayPopUpsAndLevelSelect) {
     p.settle();
     shoot("select");
   }
+  // The game-end pop-up, with the web edition's store buttons at its sides.
+  m.showEndMenu();
+  p.settle();
+  shoot("end");
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, ScreensGolden,

@@ -43,6 +43,7 @@ class ServicesSession : public ::testing::Test {
     savedFactory = services::portalModuleFactory();
     // The portal's module, loaded from a file of ours by the real loading road.
     std::filesystem::create_directories(MORVANIS_TEST_OUTPUT_DIR);
+    QuindleAPI::settings.portalHost = "api.portal.test";
     QuindleAPI::settings.defaultModuleAddress = std::string(MORVANIS_TEST_OUTPUT_DIR) + "/session-module.bin";
     if (std::FILE* f = std::fopen(QuindleAPI::settings.defaultModuleAddress.c_str(), "wb")) {
       std::fputs("module", f);

@@ -7,7 +7,9 @@
 // the backend's test pattern, that frames advance, that pointer and keyboard
 // input reach the program at their positions. Sound starts only after the
 // first click, as browsers require, and the main menu's music is heard. The
-// pages must log no error but the ones their case expects.
+// test's pages are hosted on a portal, whose statistics module the driver
+// serves; the page as shipped names none, and a start with it asks nothing
+// outside. The pages must log no error but the ones their case expects.
 //
 // Then the page as scripts/static-server sends it, over a network throttled
 // to 8 Mbit/s and 40 ms: the loading picture from the first paint, the bar
@@ -48,9 +50,12 @@ const packageGate = new Promise((resolve) => { releasePackage = resolve; });
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.data': 'application/octet-stream' };
 
-// Pages that are the real page with the package fetched from elsewhere.
+// Pages that are the real page with the package fetched from elsewhere, all
+// hosted on a portal whose statistics module the driver serves (below).
 const variants = { '/slow.html': 'slow/morvanis.data', '/damaged.html': 'damaged/morvanis.data',
-                   '/missing.html': 'missing/morvanis.data', '/paced.html': 'paced/morvanis.data' };
+                   '/missing.html': 'missing/morvanis.data', '/paced.html': 'paced/morvanis.data',
+                   '/portal.html': 'morvanis.data' };
+const PORTAL_MODULE = 'https://api.quindle.invalid/statistics/module.bin';
 // The paced page's package comes whole, this long after it is asked for:
 // the bar stands part-way meanwhile, however slowly pictures are taken.
 const PACED_DELAY_MS = 1500;
@@ -61,7 +66,9 @@ function serve() {
     if (variants[name]) {
       const page = fs.readFileSync(path.join(root, 'index.html'), 'utf8')
         .replace('<meta name="morvanis-data" content="morvanis.data">',
-                 `<meta name="morvanis-data" content="${variants[name]}">`);
+                 `<meta name="morvanis-data" content="${variants[name]}">`)
+        .replace('<meta name="morvanis-portal-module" content="">',
+                 `<meta name="morvanis-portal-module" content="${PORTAL_MODULE}">`);
       res.writeHead(200, { 'Content-Type': 'text/html' }).end(page);
       return;
     }
@@ -184,9 +191,10 @@ async function main() {
   try {
     // expectedErrors: patterns of the console errors this page's case calls
     // for; those seen go to the page's `expected` list instead of failing.
+    // Without `routed` the page reaches the network as a player's would.
     // programArguments: the program's command line, handed over as only a
     // script that runs before the page's can (an address cannot).
-    const open = async (address, expectedErrors = [], programArguments = null) => {
+    const open = async (address, expectedErrors = [], { routed = true, programArguments = null } = {}) => {
       // A window of the stage's size: the canvas fills it at scale 1.
       const page = await browser.newPage({ viewport: { width: W, height: H }, hasTouch: true });
       const log = [], expected = [];
@@ -201,14 +209,20 @@ async function main() {
       // outside host is refused and counted.
       // (The driver tries the routes added last first.)
       const portalRequests = [], foreignRequests = [];
-      await page.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
-        foreignRequests.push(route.request().url());
-        route.fulfill({ status: 204, headers: { 'Access-Control-Allow-Origin': '*' } });
-      });
-      await page.route(/^https:\/\/api\.quindle\.invalid\//, (route) => {
-        portalRequests.push(route.request().url());
-        route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
-      });
+      if (routed) {
+        await page.route(/^https?:\/\/(?!127\.0\.0\.1[:/])/, (route) => {
+          foreignRequests.push(route.request().url());
+          route.fulfill({ status: 204, headers: { 'Access-Control-Allow-Origin': '*' } });
+        });
+        await page.route(/^https:\/\/api\.quindle\.invalid\//, (route) => {
+          portalRequests.push(route.request().url());
+          route.fulfill({ status: 200, body: 'stand-in module', headers: { 'Access-Control-Allow-Origin': '*' } });
+        });
+      } else {
+        page.on('request', (r) => {
+          if (/^https?:/.test(r.url()) && !r.url().startsWith(base + '/')) foreignRequests.push(r.url());
+        });
+      }
       if (programArguments) await page.addInitScript((list) => { window.morvanisArguments = list; }, programArguments);
       await page.goto(base + address);
       const canvas = page.locator('#canvas');
@@ -225,7 +239,7 @@ async function main() {
         }
         return [false, picture];
       };
-      return { page, canvas, log, expected, shot, waitFor, portalRequests, foreignRequests };
+      return { address, page, canvas, log, expected, shot, waitFor, portalRequests, foreignRequests };
     };
     await checkGame(await open('/paced.html'));
     await checkPackage(await open('/slow.html'));
@@ -236,11 +250,12 @@ async function main() {
                                                 /^Failed to load resource: .* 404/]),
                    'the missing package', 'error: cannot load missing/morvanis.data: HTTP 404'),
     ]);
-    await checkPattern(await open('/index.html', [], ['--test-pattern']));
+    await checkPattern(await open('/index.html', [], { programArguments: ['--test-pattern'] }));
     await checkAddressOptions(await open('/index.html?arg=--input&arg=/dev/urandom&arg=--frames&arg=1&' +
                                          'arg=--headless&arg=--help&arg=--test-pattern'));
-    await checkPortalParameter(await open('/index.html?quindle_api_path=' +
+    await checkPortalParameter(await open('/portal.html?quindle_api_path=' +
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
+    await checkWithoutPortal(await open('/index.html', [], { routed: false }), errors);
     await checkServedPage(browser, errors);
     await measureFigures(browser, errors);
     await playLevels(await open('/index.html'));
@@ -363,6 +378,28 @@ async function checkPortalParameter({ page, waitFor, log, portalRequests, foreig
   check('a portal address on another host is refused for the default one',
         portalRequests.length === 1 && foreignRequests.length === 0,
         `portal ${portalRequests.join(' | ')}; foreign ${foreignRequests.join(' | ')}`);
+  await page.close();
+}
+
+// The page as shipped names no portal: a start to the main menu asks
+// nothing of the network beyond the page's own server, says so once in the
+// trace, and the console shows no error.
+async function checkWithoutPortal({ address, page, waitFor, log, foreignRequests }, errors) {
+  const [button] = await waitFor(playButton);
+  let menu = false;
+  if (button) {
+    const box = await page.locator('#canvas').boundingBox();
+    await page.mouse.click(box.x + 320, box.y + 240);
+    [menu] = await waitFor((p) => near(p.at(4, 4), START_SKY));
+    // Long enough for a module request to have failed, were one made.
+    await page.waitForTimeout(1000);
+  }
+  const own = errors.filter((e) => e.startsWith(address + ': '));
+  const traced = log.filter((l) => l === 'portal: not configured, no statistics module is loaded');
+  check('a start with no portal configured reaches the main menu, fetches nothing outside and shows no console error',
+        menu && foreignRequests.length === 0 && own.length === 0,
+        `menu ${menu}; outside ${foreignRequests.join(' | ')}; errors ${own.join(' | ')}`);
+  check('a start with no portal configured traces that once', traced.length === 1, `${traced.length} lines`);
   await page.close();
 }
 
