@@ -342,9 +342,11 @@ EMSCRIPTEN_KEEPALIVE uint8_t* morvanis_stream_piece(int id, int size) {
 }
 
 EMSCRIPTEN_KEEPALIVE void morvanis_stream_data(int id, int size, double total) {
+  const auto found = streams().find(id);
+  if (found == streams().end()) return;  // closed meanwhile
   auto& buf = pieces()[id];
   std::vector<uint8_t> bytes(buf.begin(), buf.begin() + std::min<std::ptrdiff_t>(size, static_cast<std::ptrdiff_t>(buf.size())));
-  auto stream = streams()[id];
+  auto stream = found->second;
   postToFrameLoop([stream, bytes = std::move(bytes), total]() mutable {
     if (auto s = stream.lock()) s->piece(std::move(bytes), total > 0 ? static_cast<uint64_t>(total) : 0);
   });
@@ -353,7 +355,9 @@ EMSCRIPTEN_KEEPALIVE void morvanis_stream_data(int id, int size, double total) {
 EMSCRIPTEN_KEEPALIVE void morvanis_stream_end(int id, int ok, const char* reason) {
   std::string why = ok ? std::string() : std::string(reason && reason[0] ? reason : "load failed");
   pieces().erase(id);
-  auto stream = streams()[id];
+  const auto found = streams().find(id);
+  if (found == streams().end()) return;
+  auto stream = found->second;
   postToFrameLoop([stream, ok, why] {
     if (auto s = stream.lock()) s->ended(ok != 0, why);
   });
