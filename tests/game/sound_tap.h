@@ -46,6 +46,15 @@ class SoundTap {
   std::vector<float> left, right;
 };
 
+// The program's mixer without its ramps while this lives, so the output is
+// the sounds' own samples from the first one after a start or a change.
+struct WithoutRamps {
+  WithoutRamps() { rt::soundMixer().setRampMs(0); }
+  ~WithoutRamps() { rt::soundMixer().setRampMs(rt::Mixer::kDefaultRampMs); }
+  WithoutRamps(const WithoutRamps&) = delete;
+  WithoutRamps& operator=(const WithoutRamps&) = delete;
+};
+
 inline double rms(std::span<const float> s) {
   double sum = 0;
   for (float v : s) sum += static_cast<double>(v) * v;

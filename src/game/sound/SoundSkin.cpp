@@ -165,16 +165,22 @@ void SoundSkin::destroy() {
   _sound = nullptr;
 }
 
-double SoundSkin::percentLoaded() const {
-  if (_address.empty()) return _sound ? 1 : 0;
-  const double share = static_cast<double>(_bytesLoaded) / static_cast<double>(_bytesTotal);
+namespace {
+
+// a / b, and 0 where that is not a number (nothing of nothing).
+double shareOf(double a, double b) {
+  const double share = b != 0 ? a / b : 0;
   return std::isfinite(share) ? share : 0;
 }
 
-double SoundSkin::estimatedLength() const {
-  const double estimate = _loaded ? length() : length() / percentLoaded();
-  return std::isfinite(estimate) ? estimate : 0;
+}  // namespace
+
+double SoundSkin::percentLoaded() const {
+  if (_address.empty()) return _sound ? 1 : 0;
+  return shareOf(static_cast<double>(_bytesLoaded), static_cast<double>(_bytesTotal));
 }
+
+double SoundSkin::estimatedLength() const { return _loaded ? length() : shareOf(length(), percentLoaded()); }
 
 void SoundSkin::load(const std::string& address, bool autoPlay, double bufferSeconds, size_t pieceBytes) {
   if (!_address.empty() || percentLoaded() > 0) return;
@@ -257,10 +263,7 @@ void SoundSkin::setPan(double p) {
   applyTransform();
 }
 
-double SoundSkin::percentPlayback() const {
-  const double share = position() / estimatedLength();
-  return std::isfinite(share) ? share : 0;
-}
+double SoundSkin::percentPlayback() const { return shareOf(position(), estimatedLength()); }
 
 double SoundSkin::position() const { return _channel ? _channel->positionMs() : _playhead; }
 
