@@ -1,5 +1,6 @@
-// Decoding the built-in sounds and mixing a busy frame. The music decodes
-// once, while the game controller is made: its time is a hitch at start.
+// Opening and decoding the built-in sounds and mixing a busy frame. The
+// music only opens at start; it decodes a block at a time as it plays, on
+// the audio side, which the mixing figure includes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,17 +18,29 @@ const content::EmbeddedFile& sound(std::string_view member) {
   throw std::runtime_error("no such sound");
 }
 
-void BM_DecodeTheMusic(benchmark::State& state) {
+void BM_OpenTheMusic(benchmark::State& state) {
   const auto& f = sound("Music_Lax");
   for (auto _ : state) benchmark::DoNotOptimize(rt::Sound::fromOggVorbis(f.data, f.size));
 }
-BENCHMARK(BM_DecodeTheMusic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTheMusic)->Unit(benchmark::kMillisecond);
+
+// Decoding one block of the music as playback reaches it.
+void BM_DecodeAMusicBlock(benchmark::State& state) {
+  const auto& f = sound("Music_Lax");
+  auto music = rt::Sound::fromOggVorbis(f.data, f.size);
+  size_t frame = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(music->block(frame));
+    frame = (frame + rt::Sound::kBlockFrames) % music->frames();
+  }
+}
+BENCHMARK(BM_DecodeAMusicBlock)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeEveryEffect(benchmark::State& state) {
   for (auto _ : state)
     for (const auto& e : kEffectTable) {
       const auto& f = sound("Sound_" + std::string(e.name));
-      benchmark::DoNotOptimize(rt::Sound::fromOggVorbis(f.data, f.size));
+      benchmark::DoNotOptimize(rt::Sound::fromOggVorbis(f.data, f.size)->block(0));
     }
 }
 BENCHMARK(BM_DecodeEveryEffect)->Unit(benchmark::kMillisecond);

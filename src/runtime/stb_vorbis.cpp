@@ -1,8 +1,7 @@
 // The one compiled copy of stb's Vorbis decoder; sound.cpp includes
-// <stb/stb_vorbis.h> for the declarations only. Decoding is from memory:
-// the sounds are built into the program.
+// <stb/stb_vorbis.h> for the declarations only. Decoding is from memory
+// (the sounds built into the program) or pushed as a stream arrives.
 #define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_NO_PUSHDATA_API
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

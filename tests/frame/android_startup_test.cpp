@@ -240,6 +240,7 @@ class AndroidMusic : public AndroidFocus {
     const auto& channel = MorvaneSounds::getMusicPlayer().getTrack("lax")->getChannel();
     return channel ? static_cast<size_t>(std::lround(channel->positionMs() * 44.1)) : 0;
   }
+  WithoutRamps exact;  // each frame's samples read back as the track's
   SoundTap tap;
   std::vector<float> music = channelOf(*EmbedSounds::Music_Lax().create());
 };

@@ -355,6 +355,7 @@ TEST(WebStartup, FocusLossDoesNotPauseTheWebEdition) {
 }
 
 TEST(WebStartup, TheMusicPlaysOnThroughEveryFocusChangeFrameByFrame) {
+  WithoutRamps exact;  // each frame's first sample read back as the track's
   Scenario s;
   s.stepTo(144);
   s.click(320, 240);

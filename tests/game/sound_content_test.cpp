@@ -127,9 +127,10 @@ TEST(BuiltInSounds, TheMusicIsOneCalmLoopWithoutASeam) {
   }
 }
 
-// The music is decoded as it plays, so the game starts without waiting for
-// all of it: what the mixer plays from it, from any place and round its
-// loop, is what the whole stream decodes to at once.
+// The music is decoded in blocks as it plays and holds only the last few,
+// so the game neither waits for all of it nor keeps it all: what the mixer
+// plays from it, from any place and round its loop, is what the whole
+// stream decodes to at once.
 TEST(BuiltInSounds, TheMusicDecodesAsItPlaysToTheSameSamples) {
   const auto& files = content::embeddedSounds();
   const auto file = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.member == "Music_Lax"; });
@@ -145,7 +146,7 @@ TEST(BuiltInSounds, TheMusicDecodesAsItPlaysToTheSameSamples) {
   for (double startMs : {0.0, length / 2, length - 30}) {
     auto streamed = rt::Sound::fromOggVorbis(file->data, file->size);
     ASSERT_EQ(streamed->frames(), static_cast<size_t>(frames));
-    EXPECT_LT(streamed->decodedFrames(), streamed->frames() / 10) << "decoded before it was played";
+    EXPECT_EQ(streamed->heldBytes(), 0u) << "decoded before it was played";
     auto decoded = rt::Sound::fromPcm16(expected, channels, rate);
     std::vector<std::vector<float>> heard;
     for (const auto& sound : {streamed, decoded}) {
@@ -158,6 +159,9 @@ TEST(BuiltInSounds, TheMusicDecodesAsItPlaysToTheSameSamples) {
     }
     EXPECT_EQ(heard[0], heard[1]) << "from " << startMs << " ms";
     EXPECT_EQ(streamed->samples(), expected) << "from " << startMs << " ms";
+    // Even read from end to end, it holds a few blocks, not the whole track.
+    EXPECT_GT(streamed->heldBytes(), 0u);
+    EXPECT_LE(streamed->heldBytes(), rt::Sound::kHeldBlocks * rt::Sound::kBlockFrames * 2 * sizeof(int16_t));
   }
 }
 

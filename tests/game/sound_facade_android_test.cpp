@@ -61,4 +61,6 @@ TEST_F(SoundFacade, FocusLostBeforeTheMusicIsSetUpStillLetsTheNextReturnStartIt)
   expectMusicAt(tap.render(SoundTap::kFrameSamples), SoundTap::kFrameSamples);
 }
 
+TEST_F(SoundFacade, TogglingTheMusicPausingAndFocusNeverClick) { expectNoClickThroughTogglesAndPauses(); }
+
 }  // namespace

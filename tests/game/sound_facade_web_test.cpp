@@ -90,4 +90,6 @@ TEST_F(SoundFacade, EveryButtonPressPlaysOneButtonClick) {
   EXPECT_EQ(rt::soundMixer().activeChannels(), 1);
 }
 
+TEST_F(SoundFacade, TogglingTheMusicPausingAndFocusNeverClick) { expectNoClickThroughTogglesAndPauses(); }
+
 }  // namespace

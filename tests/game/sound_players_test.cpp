@@ -44,8 +44,12 @@ class SoundPlayers : public ::testing::Test {
     MorvaneSounds::resetForTests();
     rt::Registry::global().clear();
     SoundSkin::setAssetClass(testEffects());
+    rt::soundMixer().setRampMs(0);  // every output sample names its frame
   }
-  void TearDown() override { MorvaneSounds::resetForTests(); }
+  void TearDown() override {
+    MorvaneSounds::resetForTests();
+    rt::soundMixer().setRampMs(rt::Mixer::kDefaultRampMs);
+  }
   SoundTap tap;
 };
 

@@ -46,6 +46,15 @@ class SoundTap {
   std::vector<float> left, right;
 };
 
+// The program's mixer without its ramps while this lives, so the output is
+// the sounds' own samples from the first one after a start or a change.
+struct WithoutRamps {
+  WithoutRamps() { rt::soundMixer().setRampMs(0); }
+  ~WithoutRamps() { rt::soundMixer().setRampMs(rt::Mixer::kDefaultRampMs); }
+  WithoutRamps(const WithoutRamps&) = delete;
+  WithoutRamps& operator=(const WithoutRamps&) = delete;
+};
+
 inline double rms(std::span<const float> s) {
   double sum = 0;
   for (float v : s) sum += static_cast<double>(v) * v;
@@ -54,10 +63,10 @@ inline double rms(std::span<const float> s) {
 
 // The samples of one channel of a sound, as floats of full scale 1.
 inline std::vector<float> channelOf(const rt::Sound& sound, int channel = 0) {
+  const std::vector<int16_t> all = sound.samples();
   std::vector<float> out(sound.frames());
   for (size_t i = 0; i < out.size(); ++i)
-    out[i] = static_cast<float>(sound.samples()[i * static_cast<size_t>(sound.channels()) +
-                                                static_cast<size_t>(channel)] / 32768.0);
+    out[i] = static_cast<float>(all[i * static_cast<size_t>(sound.channels()) + static_cast<size_t>(channel)] / 32768.0);
   return out;
 }
 

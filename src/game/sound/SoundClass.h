@@ -1,5 +1,6 @@
-// A sound built into the program: its Ogg Vorbis bytes, decoded on first
-// use. Every instance shares the decoded samples, which never change.
+// A sound built into the program: its Ogg Vorbis bytes, opened on first
+// use. Every instance shares the one sound and its decoded samples, which
+// never change (a long one decodes as it plays).
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,8 @@
 
 class SoundClass {
  public:
-  SoundClass(std::string name, std::vector<uint8_t> bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
+  SoundClass(std::string name, std::vector<uint8_t> bytes)
+      : name_(std::move(name)), bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))) {}
   // A class over samples made in the program (tests, generated sounds).
   SoundClass(std::string name, std::shared_ptr<rt::Sound> sound) : name_(std::move(name)), decoded_(std::move(sound)) {}
 
@@ -24,7 +26,7 @@ class SoundClass {
 
  private:
   std::string name_;
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;  // shared with the sound, which reads them in place
   mutable std::shared_ptr<rt::Sound> decoded_;
   mutable bool failed_ = false;
 };

@@ -110,6 +110,7 @@ SoundSkin::SoundSkin(std::shared_ptr<rt::Sound> sound, int32_t loops_, double st
 
 SoundSkin::~SoundSkin() {
   if (_channel) _channel->stop();
+  if (_stream) _stream->close();
 }
 
 void SoundSkin::play() {
@@ -157,7 +158,90 @@ void SoundSkin::togglePlayback() {
 
 void SoundSkin::destroy() {
   stop();
+  if (_stream && !_loaded) _stream->close();
+  _stream = nullptr;
+  _decoder = nullptr;
+  _channel = nullptr;
   _sound = nullptr;
+}
+
+namespace {
+
+// a / b, and 0 where that is not a number (nothing of nothing).
+double shareOf(double a, double b) {
+  const double share = b != 0 ? a / b : 0;
+  return std::isfinite(share) ? share : 0;
+}
+
+}  // namespace
+
+double SoundSkin::percentLoaded() const {
+  if (_address.empty()) return _sound ? 1 : 0;
+  return shareOf(static_cast<double>(_bytesLoaded), static_cast<double>(_bytesTotal));
+}
+
+double SoundSkin::estimatedLength() const { return _loaded ? length() : shareOf(length(), percentLoaded()); }
+
+void SoundSkin::load(const std::string& address, bool autoPlay, double bufferSeconds, size_t pieceBytes) {
+  if (!_address.empty() || percentLoaded() > 0) return;
+  _address = address;
+  _autoPlay = autoPlay;
+  const double bufferMs = std::isfinite(bufferSeconds) ? std::max(bufferSeconds, 0.0) * 1000 : 1000;
+  _decoder = std::make_unique<rt::SoundStreamDecoder>(bufferMs);
+  std::weak_ptr<SoundSkin> self = std::static_pointer_cast<SoundSkin>(shared_from_this());
+  rt::StreamCallbacks callbacks;
+  callbacks.onData = [self](const uint8_t* bytes, size_t size, uint64_t loaded, uint64_t total) {
+    if (auto p = self.lock()) p->streamArrived(bytes, size, loaded, total);
+  };
+  callbacks.onComplete = [self] {
+    if (auto p = self.lock()) p->streamCompleted();
+  };
+  callbacks.onFailed = [self](const std::string&, const std::string& why) {
+    if (auto p = self.lock()) p->streamFailed(why);
+  };
+  _stream = rt::streamFile(address, std::move(callbacks), pieceBytes);
+}
+
+void SoundSkin::streamArrived(const uint8_t* bytes, size_t size, uint64_t loaded, uint64_t total) {
+  if (!_decoder) return;
+  _bytesLoaded = loaded;
+  _bytesTotal = std::max(total, loaded);
+  if (!_decoder->feed(bytes, size)) return streamFailed(_decoder->error());
+  if (!_sound) _sound = _decoder->sound();
+  // Progress is watched only until the player plays.
+  if (_autoPlay) {
+    play();
+    if (playing()) _autoPlay = false;
+  }
+}
+
+void SoundSkin::streamCompleted() {
+  if (!_decoder) return;
+  if (!_decoder->finish()) return streamFailed(_decoder->error());
+  if (!_sound) _sound = _decoder->sound();
+  _decoder = nullptr;
+  _stream = nullptr;
+  _bytesTotal = _bytesLoaded;
+  _loaded = true;
+  if (_autoPlay) {
+    play();
+    if (playing()) _autoPlay = false;
+  }
+  SoundSkinEvent e(SoundSkinEvent::SOUND_LOADED);
+  dispatchEvent(e);
+}
+
+void SoundSkin::streamFailed(const std::string& why) {
+  rt::trace("sound: " + _address + ": " + why);
+  if (_channel) {
+    _channel->stop();
+    _channel = nullptr;
+  }
+  if (_stream) _stream->close();
+  _stream = nullptr;
+  _decoder = nullptr;
+  _sound = nullptr;
+  _autoPlay = false;
 }
 
 void SoundSkin::applyTransform() {
@@ -179,10 +263,7 @@ void SoundSkin::setPan(double p) {
   applyTransform();
 }
 
-double SoundSkin::percentPlayback() const {
-  const double share = position() / estimatedLength();
-  return std::isfinite(share) ? share : 0;
-}
+double SoundSkin::percentPlayback() const { return shareOf(position(), estimatedLength()); }
 
 double SoundSkin::position() const { return _channel ? _channel->positionMs() : _playhead; }
 

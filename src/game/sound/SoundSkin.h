@@ -15,6 +15,7 @@
 
 #include "game/sound/SoundClass.h"
 #include "runtime/display/events.h"
+#include "runtime/file_loader.h"
 #include "runtime/sound.h"
 
 class SoundSkin : public rt::EventDispatcher {
@@ -59,7 +60,17 @@ class SoundSkin : public rt::EventDispatcher {
   void stop();
   void reset() { _loopCount = 0; }
   void togglePlayback();
+  // Stops, closes a stream still arriving, and drops the sound.
   void destroy();
+
+  // Streams the sound from an address (a file natively, fetched in the
+  // browser), decoding it as it arrives; only for a player with no address
+  // and nothing loaded yet. With autoPlay it plays once data has arrived,
+  // sounding after bufferSeconds of it. Sends "soundSkinLoaded" when all
+  // has arrived. A stream that fails or is no Ogg Vorbis is traced and the
+  // player then has no sound. pieceBytes: natively, how much arrives a frame.
+  void load(const std::string& address, bool autoPlay = false, double bufferSeconds = 1,
+            size_t pieceBytes = 65536);
 
   double volume() const { return _volume; }
   void setVolume(double v);
@@ -75,9 +86,10 @@ class SoundSkin : public rt::EventDispatcher {
   const std::shared_ptr<rt::Sound>& sound() const { return _sound; }
   double length() const { return _sound ? _sound->lengthMs() : 0; }
   bool loaded() const { return _loaded; }
-  // A sound built into the program is there in full.
-  double percentLoaded() const { return _sound ? 1 : 0; }
-  double estimatedLength() const { return percentLoaded() > 0 ? length() / percentLoaded() : 0; }
+  // Bytes arrived of all of them; a sound built into the program is there
+  // in full.
+  double percentLoaded() const;
+  double estimatedLength() const;
   double percentPlayback() const;
   void setPercentPlayback(double share) { setPosition(estimatedLength() * share); }
 
@@ -88,6 +100,9 @@ class SoundSkin : public rt::EventDispatcher {
   void applyTransform();
   void channelRepeated();
   void channelCompleted();
+  void streamArrived(const uint8_t* bytes, size_t size, uint64_t loaded, uint64_t total);
+  void streamCompleted();
+  void streamFailed(const std::string& why);
 
   static inline bool _enabled = true;
   static inline bool _enabledAsset = true;
@@ -102,4 +117,12 @@ class SoundSkin : public rt::EventDispatcher {
   double _pan = 0;
   bool _mute = false;
   bool _loaded = false;
+  bool _autoPlay = false;
+  // Streaming: the address, the bytes so far of all, the decoder and the
+  // open stream.
+  std::string _address;
+  uint64_t _bytesLoaded = 0;
+  uint64_t _bytesTotal = 0;
+  std::unique_ptr<rt::SoundStreamDecoder> _decoder;
+  std::shared_ptr<rt::LoadStream> _stream;
 };

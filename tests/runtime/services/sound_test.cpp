@@ -17,6 +17,11 @@ std::shared_ptr<rt::Sound> constant(double ms, int rate, int channels = 1, int16
   return rt::Sound::fromPcm16(std::vector<int16_t>(frames * static_cast<size_t>(channels), value), channels, rate);
 }
 
+// Without the ramps, so the output is the sounds' own samples from the first.
+struct UnrampedMixer : rt::Mixer {
+  UnrampedMixer() { setRampMs(0); }
+};
+
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override { rt::resetFrameTasks(); }
@@ -72,7 +77,7 @@ std::shared_ptr<rt::Sound> counting(size_t frames) {
 }
 
 TEST_F(SoundTest, RepeatsStartAtTheirOwnOffsetWithoutAGapAndReportEachOnTheFrameLoop) {
-  rt::Mixer mixer;
+  UnrampedMixer mixer;
   auto ch = mixer.play(counting(1000), 10, 3, {}, 0);  // from frame 441, then twice from 0
   std::vector<std::string> events;
   ch->setOnRepeat([&] { events.push_back("repeat"); });
@@ -165,7 +170,7 @@ TEST_F(SoundTest, VolumeAndPanScaleEachSide) {
       {1, 0.5, 0.25, 0.5}, {1, 3, 0, 0.5}, {0, 0, 0, 0}, {-1, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    rt::Mixer mixer;
+    UnrampedMixer mixer;
     rt::SilentOutput out(mixer, 44100, 64);
     mixer.play(constant(100, 44100), 0, 1, {c.volume, c.pan});
     out.advanceFrames(64);
@@ -173,7 +178,7 @@ TEST_F(SoundTest, VolumeAndPanScaleEachSide) {
     EXPECT_NEAR(out.lastBlock()[21], c.right, 1e-6) << c.volume << " " << c.pan;
   }
   // A transform set while playing takes effect at the next pull.
-  rt::Mixer mixer;
+  UnrampedMixer mixer;
   rt::SilentOutput out(mixer, 44100, 64);
   auto ch = mixer.play(constant(100, 44100));
   out.advanceFrames(64);
@@ -184,10 +189,47 @@ TEST_F(SoundTest, VolumeAndPanScaleEachSide) {
   EXPECT_NEAR(ch->positionMs(), 128 * 1000.0 / 44100, 1e-6);
 }
 
+// A loud steady sound, started, muted, unmuted, panned and stopped: each
+// change reaches its level over the ramp in even steps, the channel's
+// position and state change at once, and the stopped sound's tail is gone
+// after one ramp.
+TEST_F(SoundTest, StartsStopsAndLevelChangesRampInsteadOfStepping) {
+  rt::Mixer mixer;
+  const int ramp = static_cast<int>(std::lround(rt::Mixer::kDefaultRampMs * 44100 / 1000));
+  ASSERT_GT(ramp, 44);  // a few milliseconds
+  std::vector<float> left;
+  const auto pull = [&](int frames) {
+    std::vector<float> out(2 * static_cast<size_t>(frames));
+    mixer.mix(out.data(), frames, 44100);
+    for (int i = 0; i < frames; ++i) left.push_back(out[2 * static_cast<size_t>(i)]);
+  };
+  auto ch = mixer.play(constant(1000, 44100), 100);  // level 0.5
+  pull(1000);
+  EXPECT_NEAR(left[static_cast<size_t>(ramp) / 2], 0.25, 0.01);  // half way up
+  EXPECT_FLOAT_EQ(left[static_cast<size_t>(ramp) + 1], 0.5);
+  ch->setTransform({0, 0});  // mute
+  pull(1000);
+  EXPECT_FLOAT_EQ(left.back(), 0);
+  ch->setTransform({1, 1});  // back, on the right only
+  pull(1000);
+  EXPECT_FLOAT_EQ(left.back(), 0);
+  ch->setTransform({1, 0});
+  pull(1000);
+  const double held = ch->positionMs();
+  ch->stop();
+  EXPECT_FALSE(ch->playing());
+  EXPECT_EQ(mixer.activeChannels(), 0);
+  pull(1000);
+  EXPECT_EQ(ch->positionMs(), held);
+  EXPECT_FLOAT_EQ(left[left.size() - 1000 + static_cast<size_t>(ramp) + 1], 0);
+  const double evenStep = 0.5 / ramp + 1e-6;
+  for (size_t i = 1; i < left.size(); ++i) ASSERT_LE(std::fabs(left[i] - left[i - 1]), evenStep) << "sample " << i;
+}
+
 TEST_F(SoundTest, StereoKeepsItsSidesAndChannelsAdd) {
   std::vector<int16_t> lr;
   for (int i = 0; i < 4410; ++i) lr.insert(lr.end(), {8192, -8192});
-  rt::Mixer mixer;
+  UnrampedMixer mixer;
   rt::SilentOutput out(mixer, 44100, 64);
   mixer.play(rt::Sound::fromPcm16(lr, 2, 44100));
   mixer.play(constant(100, 44100));

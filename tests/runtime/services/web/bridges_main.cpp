@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/error.h"
 #include "runtime/file_loader.h"
@@ -21,6 +22,9 @@ void check(bool ok, const char* what) {
 }
 
 bool loadedData = false, failedFetch = false;
+std::vector<uint8_t> streamed;
+int streamCompletions = 0;
+bool failedStream = false;
 
 void finish() {
   std::printf("%d passed, %d failed\n", passed, failed);
@@ -54,11 +58,25 @@ int main() {
                [](const rt::LoadedFile& f) { loadedData = f.bytes == std::vector<uint8_t>({1, 2, 3}); }, nullptr);
   rt::loadFile("http://127.0.0.1:9/none", nullptr, [](const std::string&, const std::string&) { failedFetch = true; });
   check(!loadedData, "no completion inside loadFile");
+  rt::StreamCallbacks piece;
+  piece.onData = [](const uint8_t* bytes, size_t size, uint64_t, uint64_t) {
+    streamed.insert(streamed.end(), bytes, bytes + size);
+  };
+  piece.onComplete = [] { ++streamCompletions; };
+  static auto stream = rt::streamFile("data:application/octet-stream;base64,AQIDBA==", piece);
+  rt::StreamCallbacks refused;
+  refused.onFailed = [](const std::string&, const std::string&) { failedStream = true; };
+  static auto failing = rt::streamFile("http://127.0.0.1:9/none", refused);
+  static auto closed = rt::streamFile("data:application/octet-stream;base64,AQID", piece);
+  closed->close();
   emscripten_set_main_loop([] {
     rt::runFrameTasks();
     if (rt::pendingLoads() == 0) {
       check(loadedData, "fetched bytes arrive on the frame loop");
       check(failedFetch, "a failed fetch reports an input/output error");
+      check(streamed == std::vector<uint8_t>({1, 2, 3, 4}) && streamCompletions == 1,
+            "a streamed body arrives in pieces, then completes once");
+      check(failedStream, "a failed stream reports an input/output error");
       finish();
     }
   }, 30, 0);
