@@ -302,6 +302,26 @@ TEST_F(StoredRecordTest, AManyFieldRecordOpensWithEveryField) {
   }
 }
 
+// Values read from the storage that hold themselves are released when they
+// are replaced, removed or dropped with the record (the sanitizer build's
+// leak check fails this test otherwise).
+TEST_F(StoredRecordTest, ACyclicStoredValueIsReleasedWhenReplacedRemovedOrDropped) {
+  Value self = Value::array();
+  self.push(self);
+  auto rec = StoredRecord::open("R");
+  for (const char* field : {"replaced", "bytes instead", "removed", "dropped"}) rec->set(field, self);
+  rec->flush();
+  codec::clearTree(self);
+  auto back = reopen("R");
+  const Value replaced = back->get("replaced");
+  ASSERT_TRUE(replaced.get(0).sameObject(replaced));
+  back->set("replaced", 1);
+  EXPECT_EQ(replaced.size(), 0u) << "emptied when replaced";
+  back->setBytes("bytes instead", {1});
+  back->remove("removed");
+  StoredRecord::closeAll();
+}
+
 TEST_F(StoredRecordTest, SerializeRoundTripsAndChecksEveryLength) {
   StoredRecord rec("R", "/");
   rec.set("v", Value::object({{"k", "v"}}));

@@ -322,6 +322,24 @@ TEST_F(SavesTest, AOneByteDamagedRecordKeepsItsLevels) {
   EXPECT_LT(lostLatest, 3 * 30u);
 }
 
+// A stored "jsonString" that is a list holding itself: the load reads no
+// progress, the re-save replaces it with sound text, and the list is
+// released (the sanitizer build's leak check fails this test otherwise).
+TEST_F(SavesTest, AStoredTextThatHoldsItselfIsReplacedAndReleased) {
+  {
+    Value self = Value::array();
+    self.push(self);
+    auto rec = StoredRecord::open("MorvanisSave", "/");
+    rec->set("jsonString", self);
+    rec->flush();
+    codec::clearTree(self);
+    StoredRecord::closeAll();
+  }
+  auto s = run();
+  EXPECT_EQ(s->getLatestCompletedLevel(), -1);
+  EXPECT_EQ(codec::parseJson(stored()).get("latestCompletedLevel").asNumber(), -1);
+}
+
 TEST_F(SavesTest, StorageThatCannotBeOpenedOrWrittenIsTracedAndPlayGoesOn) {
   store->failReads = true;
   store->failWrites = true;
