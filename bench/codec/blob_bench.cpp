@@ -6,6 +6,7 @@
 
 #include "codec/amf3.h"
 #include "codec/json.h"
+#include "codec/stored_record.h"
 #include "codec/zlib.h"
 
 namespace {
@@ -86,3 +87,21 @@ void BM_ParseJsonOfSameTree(benchmark::State& state) {
 BENCHMARK(BM_ParseJsonOfSameTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Reading a stored record of many fields: the cost of opening a progress
+// record that someone filled with 100,001 fields; it grows with the field
+// count, never with its square.
+void BM_ReadManyFieldRecord(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  codec::StoredRecord rec("MorvanisSave", "/");
+  rec.set("jsonString", "{}");
+  for (int i = 1; i < fields; ++i) rec.set("field" + std::to_string(i), i);
+  const codec::Bytes bytes = rec.serialize();
+  for (auto _ : state) {
+    codec::StoredRecord back("MorvanisSave", "/");
+    back.deserialize(bytes);
+    benchmark::DoNotOptimize(back);
+  }
+  state.counters["record_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReadManyFieldRecord)->Arg(1)->Arg(100001)->Unit(benchmark::kMillisecond);

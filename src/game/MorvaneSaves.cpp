@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 #include "build_config.h"
 #include "codec/stored_record.h"
@@ -24,13 +25,47 @@ size_t skipSpace(const std::string& s, size_t i) {
   return i;
 }
 
-// Where the value of "key" begins in a damaged JSON text, or npos.
+// Where the value of "key" begins in a damaged JSON text, or npos. A
+// damaged quote around the key is passed over.
 size_t valueOf(const std::string& s, const std::string& key) {
-  size_t i = s.find("\"" + key + "\"");
-  if (i == std::string::npos) return i;
-  i = skipSpace(s, i + key.size() + 2);
-  if (i >= s.size() || s[i] != ':') return std::string::npos;
-  return skipSpace(s, i + 1);
+  for (size_t i = s.find(key); i != std::string::npos; i = s.find(key, i + 1)) {
+    size_t j = i + key.size();
+    if (j < s.size() && s[j] != ':') ++j;  // the closing quote, whatever it became
+    j = skipSpace(s, j);
+    if (j < s.size() && s[j] == ':') return skipSpace(s, j + 1);
+  }
+  return std::string::npos;
+}
+
+// At most one character changed, missing or added.
+bool nearly(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  if (a.size() == b.size()) return a.substr(i + std::min<size_t>(1, a.size() - i)) == b.substr(i + std::min<size_t>(1, b.size() - i));
+  return a.substr(i) == b.substr(i + 1);
+}
+
+// One entry of a damaged list as the game wrote it, "true" or "false", read
+// through one damaged character; two entries whose separator was damaged or
+// lost are read as two. Anything else is a flag not set.
+void readEntry(std::string_view e, std::vector<bool>& flags) {
+  if (nearly(e, "true") || nearly(e, "false")) {
+    flags.push_back(nearly(e, "true"));
+    return;
+  }
+  for (std::string_view first : {"true", "false"}) {
+    if (!e.starts_with(first)) continue;
+    for (std::string_view rest : {e.substr(first.size()), e.substr(std::min(e.size(), first.size() + 1))}) {
+      if (rest == "true" || rest == "false") {
+        flags.push_back(first == "true");
+        flags.push_back(rest == "true");
+        return;
+      }
+    }
+  }
+  flags.push_back(false);
 }
 
 std::string trimmed(const std::string& s) {
@@ -102,12 +137,16 @@ MorvaneSaves::Reading MorvaneSaves::salvageText(const std::string& s) {
       r.latest = std::stod(s.substr(i, e - i));
     }
   }
-  if (size_t i = valueOf(s, kCompleted); i != std::string::npos && i < s.size() && s[i] == '[') {
+  // The list opens where its key says, whatever its bracket became; the
+  // record's only list when the key did not survive.
+  size_t list = valueOf(s, kCompleted);
+  if (list == std::string::npos) list = s.find('[');
+  if (size_t i = list; i != std::string::npos) {
     for (size_t b = i + 1; b < s.size();) {
       const size_t e = s.find_first_of(",]", b);
       if (e == std::string::npos) break;
       const std::string entry = trimmed(s.substr(b, e - b));
-      if (!(s[e] == ']' && entry.empty() && r.flags.empty())) r.flags.push_back(entry == "true");
+      if (!(s[e] == ']' && entry.empty() && r.flags.empty())) readEntry(entry, r.flags);
       if (s[e] == ']') break;
       b = e + 1;
     }
@@ -133,13 +172,15 @@ void MorvaneSaves::take(const Reading& r) {
   }
 }
 
-void MorvaneSaves::keepDamagedText(const std::string& text) {
+bool MorvaneSaves::keepDamagedText(const std::string& text) {
   try {
     auto aside = codec::StoredRecord::open(name + damagedSuffix, "/");
     aside->set(kText, Value(text));
     aside->flush();
+    return true;
   } catch (const std::exception& e) {
     rt::trace(std::string("error while keeping the damaged progress aside: ") + e.what());
+    return false;
   }
 }
 
@@ -152,11 +193,25 @@ void MorvaneSaves::load() {
     const Value stored = record->get(kText);
     storedText = stored.isAbsent() ? std::string() : stored.toText();
     Reading r;
+    bool found = true;
     try {
-      if (!data.loadSharedObjectJSON(name, false)) return;
-      r = readTree(data.getRoot());
+      found = data.loadSharedObjectJSON(name, false);
+      if (found) r = readTree(data.getRoot());
     } catch (const rt::Error&) {
       r = salvageText(storedText);
+    }
+    if (!record->damage().empty()) {
+      // The framing failed, so nothing in it can be trusted, the text field
+      // included; but the text lies in the stored bytes as it was written,
+      // one damaged byte aside.
+      if (record->damagedBytes()) {
+        const std::string raw(record->damagedBytes()->begin(), record->damagedBytes()->end());
+        r = salvageText(raw);
+        if (storedText.empty()) storedText = raw;
+      }
+      r.damage = "the stored record is damaged (" + record->damage() + ")";
+    } else if (!found) {
+      return;
     }
     take(r);
     damage = r.damage;
@@ -164,8 +219,15 @@ void MorvaneSaves::load() {
     if (damage.empty() && r.hasLatest && (r.latest < -1 || r.latest > last || r.latest != std::trunc(r.latest)))
       damage = "\"latestCompletedLevel\" is out of range";
     if (damage.empty()) return;
-    keepDamagedText(storedText);
-    rt::trace("error while loading data: " + damage + "; kept aside as " + name + damagedSuffix);
+    // Nothing replaces the record before its bytes are kept: when that
+    // fails, it stays for the next start to read again.
+    if (!record->setAside(damage)) {
+      rt::trace("error while loading data: " + damage + "; it could not be kept aside, so it stays as it is");
+      return;
+    }
+    const bool textKept = keepDamagedText(storedText);
+    rt::trace("error while loading data: " + damage + "; kept aside as " +
+              (textKept ? name + damagedSuffix : "a copy of the stored record"));
   } catch (const std::exception& e) {
     rt::trace(std::string("error while loading data: ") + e.what());
   }

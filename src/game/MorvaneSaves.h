@@ -6,9 +6,11 @@
 // scale and offset tables are indexed by data slot, 0 to 63.
 //
 // A stored record that cannot be read as it was written is not thrown away:
-// its text is kept in the record "MorvanisSave.damaged", whatever can still
-// be read from it (each flag that reads as a Boolean, a latest level) is
-// kept, and that is written back at once.
+// a copy of its bytes is kept aside by the storage and its text in the
+// record "MorvanisSave.damaged", whatever can still be read from it (each
+// flag that reads as a Boolean, a latest level; from the raw bytes when the
+// record's framing is damaged) is kept, and that is written back at once.
+// When no copy can be kept, the record stays as it is for the next start.
 #pragma once
 
 #include <cstdint>
@@ -64,7 +66,7 @@ class MorvaneSaves {
   static Reading readTree(const codec::Value& root);
   static Reading salvageText(const std::string& text);
   void take(const Reading& r);
-  void keepDamagedText(const std::string& text);
+  bool keepDamagedText(const std::string& text);
   int32_t slotAt(int32_t position) const;
   static double tableAt(const std::vector<double>& table, int32_t i, const char* what);
 

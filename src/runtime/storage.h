@@ -30,11 +30,15 @@ class RecordStore {
   virtual void save(const std::string& scope, const std::string& name, const std::vector<uint8_t>& bytes) = 0;
   // Removes the record; removing one that does not exist is fine. Throws rt::Error.
   virtual void erase(const std::string& scope, const std::string& name) = 0;
-  // Moves a damaged record aside (under another name: numbered copies, the
-  // newest first, the oldest dropped past a few), so nothing stored is lost
-  // for good and the next save can write a fresh record. False when nothing
-  // could be kept aside.
+  // Moves what sits at a record's place and is no record (DamagedRecord)
+  // aside, under another name: numbered copies, the newest first, the oldest
+  // dropped past a few. False when nothing could be kept aside.
   virtual bool quarantine(const std::string& scope, const std::string& name) = 0;
+  // Keeps a copy of a damaged record's bytes aside (the same numbered
+  // copies); the record itself stays where it is, so a failure at any step
+  // leaves it for a later run to read again. False when a stored record
+  // could not be copied; true too when nothing is stored under the name.
+  virtual bool keepCopy(const std::string& scope, const std::string& name) = 0;
 };
 
 // What load throws for something at the record's place that is no record
@@ -56,8 +60,13 @@ RecordStore& recordStore();
 void setRecordStore(std::shared_ptr<RecordStore> store);
 
 // Records in files under `root`, one folder per scope. Names and scopes are
-// encoded so they can never leave that folder.
+// encoded so they can never leave that folder. Making the store removes the
+// stale temporary files that interrupted saves left in those folders.
 std::shared_ptr<RecordStore> makeFileRecordStore(std::string root);
+
+// How old a temporary file of a save must be, and unlocked, before the
+// store takes it for the leftover of an interrupted save and removes it.
+inline constexpr int kStaleTempSeconds = 60;
 
 // Points in a file save where tests can step in (to simulate a crash).
 struct FileStoreHooks {

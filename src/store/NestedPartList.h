@@ -26,7 +26,10 @@ class NestedPartList : public NestedDataPool {
   std::string getPartType(int32_t index);
   // One value per key, in key order; a missing key is traced and gives undefined.
   std::vector<Value> getPartValues(const std::vector<std::string>& properties, int32_t index);
+  // The record's live save data: the list owns it and releases it.
   Value getPartSaveDataReference(int32_t index);
+  // A deep copy that the caller owns; a copy of save data that holds itself
+  // holds itself too and is released only once emptied (codec::clearTree).
   Value getPartSaveDataCopy(int32_t index);
   Points getPartPoints(int32_t index, bool transformed = false);
 

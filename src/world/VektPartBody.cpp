@@ -65,7 +65,9 @@ VektPartBody::VektPartBody(int32_t x, int32_t y)
   registerProperty("collisionMask", "filter");
 }
 
-VektPartBody::~VektPartBody() = default;
+VektPartBody::~VektPartBody() {
+  for (VektShapeRecord& record : partList) codec::clearTree(record.saveData);
+}
 
 void VektPartBody::loadSaveData(const codec::Value& saveData_) {
   VektPart::loadSaveData(saveData_);
@@ -204,6 +206,8 @@ void VektPartBody::removePart(int32_t index) {
   body->setSpace(nullptr);
   VektShapeRecord& record = partList[size_t(index)];
   record.partPoints = nullptr;
+  // The record's own copy: a cycle in it would keep it alive.
+  codec::clearTree(record.saveData);
   record.saveData = codec::Value();
   for (const auto& shape : record.shapeList) body->removeShape(shape);
   record.shapeList.clear();

@@ -126,32 +126,107 @@ TEST_F(StoredRecordTest, RejectsBadNamesAndPaths) {
   EXPECT_THROW(StoredRecord::open("R", "relative"), rt::Error);
 }
 
-TEST_F(StoredRecordTest, DamagedRecordIsSetAsideAndOpensEmpty) {
-  auto rec = StoredRecord::open("R");
-  rec->set("a", Value::array({1, 2, 3}));
-  rec->flush();
-  std::vector<uint8_t> good = store->records[{"/morvanis", "R"}];
+// The stored form with its checksum put right, so only the damage made shows.
+codec::Bytes withChecksum(codec::Bytes bytes) {
+  uint32_t c = static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
+  for (int i = 0; i < 4; ++i) bytes[bytes.size() - 4 + i] = static_cast<uint8_t>(c >> (24 - 8 * i));
+  return bytes;
+}
 
-  std::vector<std::vector<uint8_t>> damaged;
-  damaged.push_back({});                                         // empty
-  damaged.push_back({good.begin(), good.begin() + 10});          // truncated
-  damaged.push_back(good);
-  damaged.back()[good.size() / 2] ^= 0x40;                      // flipped bit
-  damaged.push_back({'{', '}'});                                 // something else entirely
-  for (const auto& bytes : damaged) {
+// A damaged record opens with what can still be read, stays in the storage
+// with a copy kept aside, and the next flush replaces it whole.
+TEST_F(StoredRecordTest, ADamagedRecordKeepsWhatCanBeReadAndACopyAside) {
+  StoredRecord rec("R", "/morvanis");
+  rec.set("a", Value::array({1, 2, 3}));
+  rec.setBytes("b", {9, 8, 7});
+  rec.set("jsonString", "{\"latestCompletedLevel\":8}");
+  const codec::Bytes good = rec.serialize();
+  const size_t countAt = 6, lastLengthAt = good.size() - 4 - 2 - 26 - 4;  // the text field's payload length
+  auto edit = [&](auto change) {
+    codec::Bytes b = good;
+    change(b);
+    return b;
+  };
+  const std::vector<std::string> all = {"a", "b", "jsonString"};
+  struct Case {
+    const char* what;
+    codec::Bytes bytes;
+    std::vector<std::string> fields;
+    std::string text;  // what "jsonString" starts with, when it is read
+  };
+  const std::vector<Case> cases = {
+      {"a bit flipped in the checksum", edit([](codec::Bytes& b) { b.back() ^= 1; }), all, "{\"latestCompletedLevel\":8}"},
+      {"cut short by one byte", edit([](codec::Bytes& b) { b.pop_back(); }), all, "{\"latestCompletedLevel\":8}"},
+      {"a bit flipped in the text", edit([](codec::Bytes& b) { b[b.size() - 6] ^= 1; }), all, "{\"latestCompletedLevel\":9}"},
+      {"a byte of the text missing", edit([](codec::Bytes& b) { b.erase(b.end() - 6); }), all, "{\"latestCompletedLevel\":}"},
+      {"a field count too large", edit([&](codec::Bytes& b) { b[countAt] = 0x40; }), all, "{\"latestCompletedLevel\":8}"},
+      {"a field count of none", edit([&](codec::Bytes& b) { b[countAt + 3] = 0; }), all, "{\"latestCompletedLevel\":8}"},
+      {"a payload length past the end", edit([&](codec::Bytes& b) { b[lastLengthAt + 2] = 1; }), all,
+       "{\"latestCompletedLevel\":8}"},
+      {"a field named twice", withChecksum(edit([](codec::Bytes& b) {
+         StoredRecord twice("R", "/");
+         twice.set("jsonString", "second");
+         codec::Bytes more = twice.serialize();
+         b.insert(b.end() - 4, more.begin() + 10, more.end() - 4);
+         b[9] = 4;
+       })),
+       all, "{\"latestCompletedLevel\":8}"},
+      {"the magic damaged", edit([](codec::Bytes& b) { b[1] ^= 1; }), all, "{\"latestCompletedLevel\":8}"},
+      {"cut off in the first field", {good.begin(), good.begin() + 14}, {}, ""},
+      {"empty", {}, {}, ""},
+      {"something else entirely", {'{', '}'}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     store->records.clear();
-    store->records[{"/morvanis", "R"}] = bytes;
+    store->records[{"/morvanis", "R"}] = c.bytes;
     rt::TraceCapture trace;
     auto opened = reopen("R");
-    EXPECT_TRUE(opened->fieldNames().empty());
+    EXPECT_EQ(opened->fieldNames(), c.fields);
+    EXPECT_FALSE(opened->damage().empty());
+    EXPECT_EQ(opened->damagedBytes(), c.bytes);
+    if (!c.fields.empty()) {
+      EXPECT_EQ(codec::writeJson(opened->get("a")), "[1,2,3]");
+      EXPECT_EQ(opened->getBytes("b"), (codec::Bytes{9, 8, 7}));
+      EXPECT_TRUE(opened->get("jsonString").asString().starts_with(c.text)) << opened->get("jsonString").asString();
+    }
     ASSERT_EQ(trace.lines().size(), 1u);
-    EXPECT_EQ(trace.lines()[0].rfind("warning: local storage record R is damaged", 0), 0u) << trace.lines()[0];
-    EXPECT_EQ(store->records[std::make_pair(std::string("/morvanis"), std::string("R.damaged"))], bytes);
-    // The game can write a good record again.
+    EXPECT_TRUE(trace.lines()[0].starts_with("warning: local storage record R is damaged")) << trace.lines()[0];
+    EXPECT_TRUE(trace.lines()[0].ends_with("a copy of it was kept aside")) << trace.lines()[0];
+    // Kept aside by a copy: the record itself stays until a whole new one replaces it.
+    EXPECT_EQ(store->records[std::make_pair(std::string("/morvanis"), std::string("R.damaged.1"))], c.bytes);
+    EXPECT_EQ((store->records[{"/morvanis", "R"}]), c.bytes);
     opened->set("a", 1);
     opened->flush();
     EXPECT_EQ(reopen("R")->get("a").asNumber(), 1);
+    EXPECT_TRUE(StoredRecord::open("R")->damage().empty());
   }
+}
+
+// With no copy kept, the damaged record is never written over; once a copy
+// can be kept, the next flush writes.
+TEST_F(StoredRecordTest, ADamagedRecordWithNoCopyKeptIsNotWrittenOver) {
+  codec::Bytes damaged = [] {
+    StoredRecord rec("R", "/morvanis");
+    rec.set("jsonString", "progress");
+    codec::Bytes b = rec.serialize();
+    b.back() ^= 1;
+    return b;
+  }();
+  store->records[{"/morvanis", "R"}] = damaged;
+  store->refuseCopies = true;
+  rt::TraceCapture trace;
+  auto opened = reopen("R");
+  EXPECT_EQ(opened->get("jsonString").asString(), "progress");
+  EXPECT_TRUE(trace.lines().back().ends_with("no copy of it could be kept aside, so it stays as it is until one can"));
+  EXPECT_FALSE(opened->setAside("again"));
+  opened->set("jsonString", "new");
+  EXPECT_THROW(opened->flush(), rt::Error);
+  EXPECT_EQ((store->records[{"/morvanis", "R"}]), damaged);
+  store->refuseCopies = false;
+  opened->flush();
+  EXPECT_EQ(store->records[std::make_pair(std::string("/morvanis"), std::string("R.damaged.1"))], damaged);
+  EXPECT_EQ(reopen("R")->get("jsonString").asString(), "new");
 }
 
 TEST_F(StoredRecordTest, WhatIsNoRecordAtItsPlaceIsSetAsideAndTheTraceTellsTheTruth) {
@@ -160,7 +235,7 @@ TEST_F(StoredRecordTest, WhatIsNoRecordAtItsPlaceIsSetAsideAndTheTraceTellsTheTr
     const char* ending;
   } cases[] = {
       {true, false, "it was set aside"},
-      {false, true, "it could not be set aside"},
+      {true, true, "it could not be set aside"},
   };
   for (const auto& c : cases) {
     store->records.clear();
@@ -194,6 +269,57 @@ TEST_F(StoredRecordTest, ACyclicValueBeforeAFailureIsReleased) {
   StoredRecord back("R", "/");
   EXPECT_THROW(back.deserialize(bytes), codec::StoredRecordDamaged);
   EXPECT_TRUE(back.fieldNames().empty());
+}
+
+// A record of a hundred thousand fields reads whole, and a name given twice
+// is still found when it comes last (bench/codec times the reading).
+TEST_F(StoredRecordTest, AManyFieldRecordOpensWithEveryField) {
+  constexpr int kFields = 100000;
+  StoredRecord rec("MorvanisSave", "/");
+  rec.set("jsonString", "{\"latestCompletedLevel\":8}");
+  for (int i = 0; i < kFields; ++i) rec.set("field" + std::to_string(i), i);
+  codec::Bytes bytes = rec.serialize();
+  store->records[{"/", "MorvanisSave"}] = bytes;
+  rt::TraceCapture trace;
+  auto opened = reopen("MorvanisSave", "/");
+  EXPECT_TRUE(trace.lines().empty());
+  EXPECT_EQ(opened->fieldNames().size(), kFields + 1u);
+  EXPECT_EQ(opened->get("jsonString").asString(), "{\"latestCompletedLevel\":8}");
+  EXPECT_EQ(opened->get("field99999").asNumber(), 99999);
+
+  StoredRecord twice("R", "/");
+  twice.set("field0", "again");
+  codec::Bytes more = twice.serialize();
+  bytes.insert(bytes.end() - 4, more.begin() + 10, more.end() - 4);
+  bytes[8] = static_cast<uint8_t>((kFields + 2) >> 8);
+  bytes[9] = static_cast<uint8_t>(kFields + 2);
+  StoredRecord back("MorvanisSave", "/");
+  try {
+    back.deserialize(withChecksum(bytes));
+    FAIL() << "a name given twice was read";
+  } catch (const codec::StoredRecordDamaged& e) {
+    EXPECT_EQ(std::string(e.what()), "stored record holds the field field0 twice");
+  }
+}
+
+// Values read from the storage that hold themselves are released when they
+// are replaced, removed or dropped with the record (the sanitizer build's
+// leak check fails this test otherwise).
+TEST_F(StoredRecordTest, ACyclicStoredValueIsReleasedWhenReplacedRemovedOrDropped) {
+  Value self = Value::array();
+  self.push(self);
+  auto rec = StoredRecord::open("R");
+  for (const char* field : {"replaced", "bytes instead", "removed", "dropped"}) rec->set(field, self);
+  rec->flush();
+  codec::clearTree(self);
+  auto back = reopen("R");
+  const Value replaced = back->get("replaced");
+  ASSERT_TRUE(replaced.get(0).sameObject(replaced));
+  back->set("replaced", 1);
+  EXPECT_EQ(replaced.size(), 0u) << "emptied when replaced";
+  back->setBytes("bytes instead", {1});
+  back->remove("removed");
+  StoredRecord::closeAll();
 }
 
 TEST_F(StoredRecordTest, SerializeRoundTripsAndChecksEveryLength) {

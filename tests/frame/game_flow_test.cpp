@@ -332,8 +332,8 @@ TEST_F(GameFlow, ADamagedRecordAtStartKeepsWhatCanBeReadAndTheDamagedText) {
   const Stored s = stored();
   ASSERT_TRUE(s.exists);
   EXPECT_EQ(s.latest(), 4);
-  // Web: every salvaged flag reads as set.
-  EXPECT_EQ(s.flags(), CONFIG::unlocklevels ? flags({0, 1, 2, 3, 4}) : flags({0, 1, 2, 4}));
+  // "tr?e" is read as the "true" it was.
+  EXPECT_EQ(s.flags(), flags({0, 1, 2, 3, 4}));
   auto aside = codec::StoredRecord("MorvanisSave.damaged", "/");
   aside.deserialize(storage->records.at({"/", "MorvanisSave.damaged"}));
   EXPECT_EQ(aside.get("jsonString").asString(), damaged);

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <deque>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -223,7 +226,9 @@ TEST_F(SavesTest, ADamagedRecordIsKeptAsideAndWhatCanBeReadIsSalvaged) {
       {"not JSON at all", "this is not JSON", -1, flags({}), 0},
       {"cut off mid-write", R"({"latestCompletedLevel":7,"completedLevels":[true,true,false,tr)", 7, flags({0, 1}), 3},
       {"one bad byte in the list", R"({"latestCompletedLevel":3,"completedLevels":[true,true,tr#e,true],"saveID":"A"})", 3,
-       flags({0, 1, 3}), 4},
+       flags({0, 1, 2, 3}), 4},
+      {"a separator lost", R"({"latestCompletedLevel":3,"completedLevels":[true,truetrue,false],"saveID":"A"})", 3,
+       flags({0, 1, 2}), 4},
       {"one bad byte in the level", R"({"latestCompletedLevel":3x,"completedLevels":[true]})", -1, flags({0}), 1},
       {"the list is not a list", R"({"latestCompletedLevel":4,"completedLevels":"yes"})", 4, flags({}), 0},
       {"entries that are not Booleans", R"({"latestCompletedLevel":2,"completedLevels":[true,null,1,"true",true]})", 2,
@@ -259,6 +264,80 @@ TEST_F(SavesTest, ADamagedRecordIsKeptAsideAndWhatCanBeReadIsSalvaged) {
     EXPECT_EQ(next->getCompletedLevels(), readBack(expected, 60));
     EXPECT_TRUE(quiet.lines().empty());
   }
+}
+
+// The progress of a player at level 10: levels 1 to 9 completed.
+std::vector<bool> atLevelTen() { return flags({0, 1, 2, 3, 4, 5, 6, 7, 8}); }
+
+// One byte of damage costs at most one piece of the progress: one flag, or
+// the latest level.
+bool keepsItsLevels(const MorvaneSaves& s) {
+  const std::vector<bool> want = readBack(atLevelTen(), 60);
+  size_t differ = 0;
+  for (size_t i = 0; i < want.size(); ++i) differ += s.getCompletedLevels()[i] != want[i];
+  return differ == 0 || (differ == 1 && s.getLatestCompletedLevel() == 8);
+}
+
+// Every byte of the stored record flipped or missing in turn, the checksum
+// and the framing included: the levels are read back, the damaged bytes are
+// kept aside, and what was read is written back as a sound record.
+TEST_F(SavesTest, AOneByteDamagedRecordKeepsItsLevels) {
+  {
+    auto s = run();
+    for (int i = 0; i <= 8; ++i) s->completeLevel(i);
+    s->save();
+  }
+  const std::vector<uint8_t> good = store->records[{"/", "MorvanisSave"}];
+  struct Damage {
+    const char* what;
+    void (*make)(std::vector<uint8_t>& b, size_t at);
+  } damages[] = {
+      {"a bit flipped", [](std::vector<uint8_t>& b, size_t at) { b[at] ^= 0x01; }},
+      {"a high bit flipped", [](std::vector<uint8_t>& b, size_t at) { b[at] ^= 0x80; }},
+      {"a byte missing", [](std::vector<uint8_t>& b, size_t at) { b.erase(b.begin() + static_cast<long>(at)); }},
+  };
+  size_t lostLatest = 0;
+  for (const Damage& d : damages) {
+    for (size_t at = 0; at < good.size(); ++at) {
+      SCOPED_TRACE(std::string(d.what) + " at byte " + std::to_string(at) + " of " + std::to_string(good.size()));
+      std::vector<uint8_t> damaged = good;
+      d.make(damaged, at);
+      store->records.clear();
+      store->records[{"/", "MorvanisSave"}] = damaged;
+      rt::TraceCapture trace;
+      auto s = run();
+      ASSERT_TRUE(keepsItsLevels(*s)) << "latest " << s->getLatestCompletedLevel();
+      lostLatest += s->getLatestCompletedLevel() != 8;
+      if (store->records[{"/", "MorvanisSave"}] == damaged) continue;  // the flip left a sound record
+      EXPECT_EQ((store->records[{"/", "MorvanisSave.damaged.1"}]), damaged);
+      EXPECT_EQ(linesFromEnd(trace.lines(), 2), (std::vector<std::string>{"trying to resave:", "save finished"}));
+      rt::TraceCapture quiet;
+      auto next = run();
+      EXPECT_EQ(next->getCompletedLevels(), s->getCompletedLevels());
+      EXPECT_EQ(next->getLatestCompletedLevel(), s->getLatestCompletedLevel());
+      EXPECT_TRUE(quiet.lines().empty());
+    }
+  }
+  // Only damage in the latest level's own key or digits can cost it.
+  EXPECT_LT(lostLatest, 3 * 30u);
+}
+
+// A stored "jsonString" that is a list holding itself: the load reads no
+// progress, the re-save replaces it with sound text, and the list is
+// released (the sanitizer build's leak check fails this test otherwise).
+TEST_F(SavesTest, AStoredTextThatHoldsItselfIsReplacedAndReleased) {
+  {
+    Value self = Value::array();
+    self.push(self);
+    auto rec = StoredRecord::open("MorvanisSave", "/");
+    rec->set("jsonString", self);
+    rec->flush();
+    codec::clearTree(self);
+    StoredRecord::closeAll();
+  }
+  auto s = run();
+  EXPECT_EQ(s->getLatestCompletedLevel(), -1);
+  EXPECT_EQ(codec::parseJson(stored()).get("latestCompletedLevel").asNumber(), -1);
 }
 
 TEST_F(SavesTest, StorageThatCannotBeOpenedOrWrittenIsTracedAndPlayGoesOn) {
@@ -374,6 +453,98 @@ TEST(SavesOnDisk, ARecordKilledMidWriteReadsBackAsTheOldOrTheNewProgress) {
   }
   EXPECT_GT(furthest, 4) << "no child got to save at all";
 
+  StoredRecord::closeAll();
+  rt::setRecordStore(nullptr);
+  rt::setProgramStoragePath("");
+  fs::remove_all(dir);
+}
+
+// A damaged record on a failing disk: the record stays where it is until a
+// copy of it is kept aside and a whole new one is written, so the next start
+// finds the progress again, and the trace tells what happened.
+TEST(SavesOnDisk, AFailingDiskDuringTheResaveLeavesTheProgressForTheNextStart) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("morvanis-resave-" + std::to_string(::getpid()));
+  const fs::path file = dir / "%2F" / "MorvanisSave.record";
+  std::deque<int> failures;  // errno for each fsync in turn, 0 for one that succeeds
+  bool fullDisk = false;
+  rt::FileStoreHooks hooks;
+  hooks.sync = [&](int fd) {
+    const int e = fullDisk ? ENOSPC : failures.empty() ? 0 : failures.front();
+    if (!failures.empty()) failures.pop_front();
+    if (e == 0) return ::fsync(fd);
+    errno = e;
+    return -1;
+  };
+  rt::setProgramStoragePath("/morvanis");
+  auto readFile = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto start = [&](std::vector<std::string>* trace = nullptr) {
+    StoredRecord::closeAll();
+    rt::setRecordStore(rt::makeFileRecordStore(dir.string(), hooks));
+    rt::TraceCapture capture;
+    auto s = std::make_unique<MorvaneSaves>();
+    s->load();
+    if (trace) *trace = capture.lines();
+    return s;
+  };
+  auto has = [](const std::vector<std::string>& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  auto keepsTheProgress = [](const MorvaneSaves& s) {
+    return s.getLatestCompletedLevel() == 8 && s.getCompletedLevels() == readBack(flags({0, 1, 2, 3, 4, 5, 6, 7, 8}), 60);
+  };
+  struct Case {
+    const char* what;
+    bool fullDisk;
+    std::deque<int> failures;  // the copy aside, the damaged text, the re-save
+    const char* traced;
+    bool textKept, resaved;
+  };
+  const Case cases[] = {
+      {"a full disk", true, {}, "it could not be kept aside, so it stays as it is", false, false},
+      {"the re-save fails", false, {0, 0, EIO}, "error while saving data: ", true, false},
+      {"the damaged text cannot be kept", false, {0, ENOSPC, 0}, "kept aside as a copy of the stored record", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fullDisk = false;
+    failures.clear();
+    {
+      auto s = start();
+      for (int i = 0; i <= 8; ++i) s->completeLevel(i);
+      s->save();
+    }
+    std::vector<uint8_t> damaged = readFile(file);
+    damaged.back() ^= 1;
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(damaged.data()),
+                                                                 static_cast<std::streamsize>(damaged.size()));
+    fullDisk = c.fullDisk;
+    failures = c.failures;
+    std::vector<std::string> trace;
+    auto s = start(&trace);
+    EXPECT_TRUE(keepsTheProgress(*s));
+    EXPECT_TRUE(has(trace, c.traced));
+    EXPECT_EQ(has(trace, "kept aside as MorvanisSave.damaged"), c.textKept);
+    EXPECT_EQ(readFile(file) == damaged, !c.resaved) << "the damaged record is replaced only by a whole new one";
+    // The next completed level writes the whole progress, never over a record that has no copy.
+    s->completeLevel(9);
+    s->save();
+    EXPECT_EQ(readFile(file) == damaged, c.fullDisk);
+
+    fullDisk = false;
+    failures.clear();
+    auto next = start(&trace);
+    EXPECT_EQ(next->getLatestCompletedLevel(), c.fullDisk ? 8 : 9);
+    EXPECT_TRUE(next->isLevelCompleted(8));
+    EXPECT_EQ(has(trace, "kept aside as MorvanisSave.damaged"), c.fullDisk);
+    auto third = start(&trace);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(third->isLevelCompleted(8));
+  }
   StoredRecord::closeAll();
   rt::setRecordStore(nullptr);
   rt::setProgramStoragePath("");

@@ -102,6 +102,23 @@ TEST(NestedPartList, SaveDataIsCopiedInAndReferencedOut) {
   EXPECT_EQ(list.getPartSaveDataReference(0).get("speed").toNumber(), 4);
 }
 
+// Save data that holds itself is copied in as a cycle, and the list
+// releases its copy when it is cleared or dropped (the sanitizer build's
+// leak check fails this test otherwise).
+TEST(NestedPartList, ACyclicSaveDataCopyIsReleasedWithTheList) {
+  Value mine = Value::object();
+  mine.set("self", mine);
+  for (bool cleared : {true, false}) {
+    NestedPartList list;
+    addPart(list, "PartPoly", "a", mine);
+    Value ref = list.getPartSaveDataReference(0);
+    ASSERT_TRUE(ref.get("self").sameObject(ref));
+    EXPECT_FALSE(ref.sameObject(mine));
+    if (cleared) list.clear();
+  }
+  codec::clearTree(mine);
+}
+
 TEST(NestedPartList, SearchBySaveData) {
   NestedPartList list;
   list.addPartGroup(kKeys, {Value("PartGroup"), Value("g1")}, Value::object({{"subtype", "car"}, {"n", 7}}));

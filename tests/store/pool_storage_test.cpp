@@ -120,9 +120,9 @@ TEST(PoolStorage, DamageBelowTheFramingIsKeptAside) {
     pool.createValue(7, "kept");
     EXPECT_THROW(c.load(pool), rt::Error);
     EXPECT_EQ(pool.getRoot().get("kept").toNumber(), 7);
-    EXPECT_EQ(storage.store->records.at({"/", "Rec.damaged"}), stored);
+    EXPECT_EQ(storage.store->records.at({"/", "Rec.damaged.1"}), stored);
     pool.saveSharedObjectJSON();  // the next save writes over nothing that was kept
-    EXPECT_EQ(storage.store->records.at({"/", "Rec.damaged"}), stored);
+    EXPECT_EQ(storage.store->records.at({"/", "Rec.damaged.1"}), stored);
   }
 }
 

@@ -1,5 +1,6 @@
 // Local storage in memory, with switches for the failures a device can have;
-// a damaged record is kept aside under its name + ".damaged".
+// a damaged record is moved aside under its name + ".damaged", or a copy
+// of it kept under its name + ".damaged.1".
 #pragma once
 
 #include <map>
@@ -18,6 +19,7 @@ class MemoryStore : public rt::RecordStore {
   bool failWrites = false;
   bool damagedPlace = false;  // something at the record's place that is no record
   bool refuseQuarantine = false;
+  bool refuseCopies = false;  // no copy can be kept aside (a full device)
   int saves = 0;
 
   std::optional<std::vector<uint8_t>> load(const std::string& scope, const std::string& name) override {
@@ -43,6 +45,13 @@ class MemoryStore : public rt::RecordStore {
     if (it == records.end()) return false;
     records[{scope, name + ".damaged"}] = it->second;
     records.erase(it);
+    return true;
+  }
+  bool keepCopy(const std::string& scope, const std::string& name) override {
+    auto it = records.find({scope, name});
+    if (it == records.end()) return true;
+    if (refuseCopies) return false;
+    records[{scope, name + ".damaged.1"}] = it->second;
     return true;
   }
 };

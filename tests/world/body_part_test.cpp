@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -375,6 +376,31 @@ TEST(BodyPart, RecordKeepsADeepCopyOfItsSaveData) {
   own.set("materialName", "steel");
   EXPECT_EQ(body->getPartList()[0].saveData.get("materialName").toText(), "ice");
   EXPECT_EQ(body->getPartList()[0].saveData.get("list").size(), 2u);
+}
+
+// Save data that holds itself: the record's copy holds itself too, and is
+// released however the record goes (the sanitizer build's leak check fails
+// this test when a copy is kept alive by its own cycle).
+TEST(BodyPart, ACyclicSaveDataCopyIsReleasedWithItsRecord) {
+  const Value self = Value::object({{"materialName", "ice"}});
+  self.set("self", self);
+  const std::function<void(VektPartBody&)> ends[] = {
+      [](VektPartBody& b) { b.removePart(0); },
+      [](VektPartBody& b) {
+        b.setPartsUnused();
+        b.removeUnusedParts();
+      },
+      [](VektPartBody& b) { b.destroy(); },
+      [](VektPartBody&) {},  // dropped as it is
+  };
+  for (const auto& end : ends) {
+    auto body = makeBody(0, 0);
+    addPoly(*body, {{0, 0}, {10, 0}, {10, 10}}, "a", 0, 0, self);
+    const Value copy = body->getPartList()[0].saveData;
+    ASSERT_TRUE(copy.get("self").sameObject(copy));
+    end(*body);
+  }
+  codec::clearTree(self);
 }
 
 TEST(BodyPart, DestroyLeavesNoBodyAndIsDoneOnce) {

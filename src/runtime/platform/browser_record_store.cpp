@@ -91,8 +91,15 @@ class BrowserRecordStore : public RecordStore {
   }
 
   bool quarantine(const std::string& scope, const std::string& name) override {
+    if (morvanis_storage_length(key(scope, name).c_str()) < 0 || !keepCopy(scope, name)) return false;
+    morvanis_storage_remove(key(scope, name).c_str());
+    return true;
+  }
+
+  bool keepCopy(const std::string& scope, const std::string& name) override {
     std::string k = key(scope, name);
     std::string text;
+    if (morvanis_storage_length(k.c_str()) == -1) return true;  // nothing stored
     if (!read(k, text)) return false;
     // Newest first: shift the older copies down, dropping the oldest.
     auto copy = [&](int n) { return k + ".damaged." + std::to_string(n); };
@@ -101,9 +108,7 @@ class BrowserRecordStore : public RecordStore {
       std::string older;
       if (read(copy(n), older)) morvanis_storage_set(copy(n + 1).c_str(), older.c_str());
     }
-    if (morvanis_storage_set(copy(1).c_str(), text.c_str()) != 0) return false;
-    morvanis_storage_remove(k.c_str());
-    return true;
+    return morvanis_storage_set(copy(1).c_str(), text.c_str()) == 0;
   }
 
  private:

@@ -2,6 +2,7 @@
 // place that is no record, repeated damage, a failing disk, and two writers
 // racing a reader.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,75 @@ TEST(StorageFaults, RepeatedDamageKeepsNumberedCopiesTheOldestDropped) {
   }
   EXPECT_FALSE(fs::exists(at.string() + ".damaged." + std::to_string(rt::kMaxDamagedCopies + 1)));
   EXPECT_FALSE(store->quarantine("/", "Save"));  // nothing there: nothing kept, and it says so
+}
+
+std::string text(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A copy kept aside leaves the record where it is; on a failing disk no
+// copy is made and the older copies stay as they were.
+TEST(StorageFaults, AKeptCopyLeavesTheRecordAndAFailedOneShiftsNothing) {
+  TempFolder dir;
+  bool failing = false;
+  rt::FileStoreHooks hooks;
+  hooks.sync = [&failing](int fd) {
+    if (!failing) return ::fsync(fd);
+    errno = ENOSPC;
+    return -1;
+  };
+  auto store = rt::makeFileRecordStore(dir.path().string(), hooks);
+  const std::string at = recordPath(dir).string();
+  EXPECT_TRUE(store->keepCopy("/", "Save")) << "nothing stored, nothing owed";
+  store->save("/", "Save", bytes("damage 1"));
+  EXPECT_TRUE(store->keepCopy("/", "Save"));
+  EXPECT_EQ(store->load("/", "Save"), bytes("damage 1"));
+  store->save("/", "Save", bytes("damage 2"));
+  failing = true;
+  EXPECT_FALSE(store->keepCopy("/", "Save"));
+  EXPECT_EQ(text(at + ".damaged.1"), "damage 1");
+  EXPECT_FALSE(fs::exists(at + ".damaged.2"));
+  failing = false;
+  EXPECT_TRUE(store->keepCopy("/", "Save"));
+  EXPECT_EQ(text(at + ".damaged.1"), "damage 2");
+  EXPECT_EQ(text(at + ".damaged.2"), "damage 1");
+  EXPECT_EQ(store->load("/", "Save"), bytes("damage 2"));
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 3u) << "no temporary file left behind";
+}
+
+// Opening the store removes what interrupted saves left: the records' own
+// temporary files that are old and that no live writer holds; nothing else.
+TEST(StorageFaults, OpeningRemovesTheStaleTemporaryFilesOfInterruptedSaves) {
+  TempFolder dir;
+  const fs::path folder = recordPath(dir).parent_path();
+  auto make = [](const fs::path& p, int ageSeconds) {
+    std::ofstream(p) << "half a record";
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+    return p;
+  };
+  const int old = rt::kStaleTempSeconds * 2;
+  const fs::path stale[] = {make(folder / "Save.record.tmp.a1B2c3", old),
+                            make(folder / "Other%2Ename.record.tmp.ZZZZZZ", 30 * old)};
+  const fs::path locked = make(folder / "Save.record.tmp.Locked", old);
+  const int writer = ::open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+  const fs::path kept[] = {
+      make(folder / "Save.record.tmp.Fresh1", rt::kStaleTempSeconds / 2),  // a save under way
+      locked,
+      make(folder / "notes.tmp.abcdef", 30 * old),                // not a record's
+      make(folder / "Save.record.damaged.1", 30 * old),           // a damaged copy
+      make(folder / "Save.record.tmp.abcdefg", 30 * old),         // not a name of ours
+      make(dir.path() / "Save.record.tmp.abcdef", 30 * old),      // not in a scope folder
+  };
+  rt::makeFileRecordStore(dir.path().string());
+  for (const auto& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  ::close(writer);
+  rt::makeFileRecordStore(dir.path().string());
+  EXPECT_FALSE(fs::exists(locked)) << "its writer is gone";
 }
 
 TEST(StorageFaults, AFailingDiskClosesTheFileAndKeepsTheOldRecord) {

@@ -42,6 +42,9 @@ int main() {
   auto back = store.load("/", "Save");
   check(back && *back == std::vector<uint8_t>({1, 2, 3, 0, 250}), "bytes read back as written");
   check(!store.load("/games", "Save").has_value(), "scopes keep records apart");
+  check(store.keepCopy("/", "Save"), "a copy of a record is kept aside");
+  back = store.load("/", "Save");
+  check(back && back->size() == 5, "a record copied aside stays where it is");
   store.quarantine("/", "Save");
   store.erase("/", "Save");
   check(!store.load("/", "Save").has_value(), "an erased record is absent");
