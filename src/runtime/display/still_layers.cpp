@@ -16,6 +16,8 @@ constexpr int kTile = 32;
 constexpr size_t kTilePixels = size_t(kTile) * kTile;
 // Translucent covers kept per pixel; where more meet, the tile draws afresh.
 constexpr uint8_t kMaxCovers = 4;
+// Frames without a change after which what was kept goes (a second at 60).
+constexpr int kStillFramesKept = 60;
 // A pixel whose top-most cover is opaque: its kept colour hides what lies below.
 constexpr uint8_t kHidden = 255;
 
@@ -39,6 +41,7 @@ void StillLayers::drop() {
   scratch_.reset();
   tiles_ = {};
   lone_ = -1;
+  stillFrames_ = 0;
 }
 
 void StillLayers::prepare(int width, int height, uint64_t key) {
@@ -119,8 +122,12 @@ void StillLayers::blendAbove(const Tile& tile, const PixelRect& area, const Pixe
 
 bool StillLayers::render(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,
                          const DamageTracker& tracker) {
-  // A frame that changed nothing keeps all for the next move.
-  if (regions.empty()) return true;
+  // A frame that changed nothing keeps all for the next move, for a while.
+  if (regions.empty()) {
+    if (kept() && ++stillFrames_ > kStillFramesKept) drop();
+    return true;
+  }
+  stillFrames_ = 0;
   const long lone = tracker.lonePiece();
   if (lone < 0 || framebuffer.isDisposed() || framebuffer.transparent() || !RenderCache::instance().enabled()) {
     drop();

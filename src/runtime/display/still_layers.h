@@ -28,6 +28,7 @@ class StillLayers {
  public:
   // Redraws regions of framebuffer when the tracker's last update found a
   // lone moving piece; false (nothing drawn) otherwise, and all kept goes.
+  // Frames that change nothing keep it for the next move, up to a second's.
   bool render(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,
               const DamageTracker& tracker);
   void drop();
@@ -51,6 +52,7 @@ class StillLayers {
   int tilesAcross_ = 0;
   uint64_t key_ = 0;
   long lone_ = -1;
+  int stillFrames_ = 0;
 };
 
 }  // namespace rt

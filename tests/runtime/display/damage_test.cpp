@@ -198,9 +198,14 @@ TEST(Damage, AnObjectMovingOverAStillSceneKeepsThePictureOfAFullRedraw) {
     ASSERT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "") << "frame " << frameNo;
     EXPECT_EQ(retained.keepsStillLayers(), kept) << "frame " << frameNo;
   }
-  // A frame that draws nothing keeps them for the next move.
+  // Frames that draw nothing keep them for the next move, for a second.
   retained.render(*s.stage, frame);
   EXPECT_TRUE(retained.changed().empty());
+  EXPECT_TRUE(retained.keepsStillLayers());
+  for (int i = 0; i < 60; ++i) retained.render(*s.stage, frame);
+  EXPECT_FALSE(retained.keepsStillLayers());
+  s.holder->setX(s.holder->x() + 3);
+  EXPECT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "");
   EXPECT_TRUE(retained.keepsStillLayers());
 }
 
