@@ -236,6 +236,8 @@ void PhysicsWorld::enableMouseDrag() {
 
 void PhysicsWorld::disableMouseDrag() {
   if (!mouseDragEnabled) return;
+  if (mouseDragJoint->isActive())
+    if (rt::Stage* stage = container->stage()) stage->releasePointerHold();
   mouseDragJoint->setActive(false);
   mouseDragJoint->setSpace(nullptr);
   mouseDownListener.remove();
@@ -305,6 +307,8 @@ void PhysicsWorld::mouseDownHandler(rt::MouseEvent& event) {
       mouseDragJoint->setAnchorB(pick->worldToLocal(mousePoint));
       mouseDragJoint->setActive(true);
       pick->userData().set("mouseDowned", true);
+      // The joint follows the pointer until the release: nothing under it can take a move meanwhile.
+      if (rt::Stage* stage = container->stage()) stage->holdPointer();
     }
   }
   updateMouseDrag();
@@ -323,11 +327,15 @@ void PhysicsWorld::updateMouseDrag() {
 }
 
 void PhysicsWorld::releaseGrab() {
+  if (rt::Stage* stage = container->stage()) stage->releasePointerHold();
   mouseDragJoint->setActive(false);
   mouseDragJoint->setBodyB(nullptr);
 }
 
-void PhysicsWorld::mouseUpHandler() { mouseDragJoint->setActive(false); }
+void PhysicsWorld::mouseUpHandler() {
+  if (rt::Stage* stage = container->stage()) stage->releasePointerHold();
+  mouseDragJoint->setActive(false);
+}
 
 void PhysicsWorld::stageUnfocusEvent() {
   PList.updateKeyboard(nullptr);

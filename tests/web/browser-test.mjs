@@ -826,8 +826,10 @@ function scriptEvents(text) {
 // Hands the events to the page, each just before the frame the native run
 // delivered it in, counted from the frame this starts at. Resolves when the
 // last has had 90 frames, with each frame's own time: [{frame, ms}].
-function replay(page, events) {
-  return page.evaluate((list) => new Promise((resolve) => {
+// marks: frames (counted like the events') at whose start the page logs
+// "morvanis mark <frame>".
+function replay(page, events, marks = []) {
+  return page.evaluate(([list, marks]) => new Promise((resolve) => {
     const canvasElement = document.getElementById('canvas');
     let first = null, next = 0;
     const times = [];
@@ -836,6 +838,7 @@ function replay(page, events) {
       // The frame before this one has just pushed its time.
       if (first !== null && own.length) times.push({ frame: frame - 1 - first, ms: own[own.length - 1] });
       if (first === null) first = frame;
+      if (marks.includes(frame - first)) console.log(`morvanis mark ${frame - first}`);
       while (next < list.length && list[next].frame <= frame - first) {
         const e = list[next++];
         const r = canvasElement.getBoundingClientRect();
@@ -848,7 +851,30 @@ function replay(page, events) {
         resolve(times);
       }
     };
-  }), events);
+  }), [events, marks]);
+}
+
+// The CPU time in milliseconds that every process started below this one
+// (the browser's, all of them) has used so far, from /proc.
+function browserCpuMs() {
+  const ticksPerSecond = 100;  // the kernel's USER_HZ
+  const parents = new Map(), ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try { stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+    // After the command in brackets: state, ppid, ..., utime (14th field), stime (15th).
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(+name, +fields[1]);
+    ticks.set(+name, +fields[11] + +fields[12]);
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = parents.get(pid); p; p = parents.get(p)) {
+      if (p === process.pid) { total += t; break; }
+    }
+  }
+  return total * 1000 / ticksPerSecond;
 }
 
 // Levels 1 and 2 played through the page with mouse events on the canvas,
@@ -970,13 +996,37 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
     return;
   }
   const loadsBefore = log.length;
-  const times = await replay(page, scriptEvents(text));
+  // All of Chromium's CPU time over the swung frames, read as the page
+  // starts the first and the frame after the last.
+  const cpuAt = new Map();
+  const onMark = (m) => {
+    const mark = /^morvanis mark (\d+)$/.exec(m.text());
+    if (mark) cpuAt.set(+mark[1], { cpu: browserCpuMs(), at: performance.now() });
+  };
+  page.on('console', onMark);
+  const times = await replay(page, scriptEvents(text), [+span[1], +span[2] + 1]);
+  page.off('console', onMark);
   const swung = times.filter((t) => t.frame >= +span[1] && t.frame <= +span[2]).map((t) => t.ms).sort((a, b) => a - b);
   check('the page swings the largest level\'s part for the frames recorded', swung.length === +span[2] - +span[1] + 1,
         `${swung.length} frames`);
   check('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
   if (!swung.length || !native) return;
   const median = swung[Math.floor(swung.length / 2)];
+  const p99 = swung[Math.min(swung.length - 1, Math.floor(swung.length * 0.99))];
+  figure('the drag frame of the largest level in the browser', `median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms`);
+  const start = cpuAt.get(+span[1]), end = cpuAt.get(+span[2] + 1);
+  if (start && end) {
+    const frames = +span[2] - +span[1] + 1;
+    figure('the whole page\'s CPU while the part swings',
+           `${((end.cpu - start.cpu) / frames).toFixed(2)} ms a frame over all of Chromium's processes` +
+           ` (${frames} frames in ${((end.at - start.at) / 1000).toFixed(1)} s)`);
+  }
+  // The level at rest after the release: what the page costs while nothing moves.
+  await page.waitForTimeout(1000);
+  const restFrom = browserCpuMs(), restStart = performance.now();
+  await page.waitForTimeout(3000);
+  const restMs = (browserCpuMs() - restFrom) * 1000 / (performance.now() - restStart);
+  figure('the largest level at rest', `${restMs.toFixed(0)} ms of CPU a second over all of Chromium's processes`);
   const beside = backToBack
     ? `; natively back to back ${(+backToBack[1]).toFixed(2)} ms (${(median / +backToBack[1]).toFixed(1)}x)` : '';
   figure('the median frame while a part of the largest level is dragged',

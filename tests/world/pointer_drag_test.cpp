@@ -78,9 +78,12 @@ TEST_F(PointerDrag, TheGrabPullsTheBodyThroughTheSpaceUntilReleased) {
   EXPECT_GT(body->position().x, 150);
   EXPECT_EQ(joint()->anchorA(), rt::Point(200, 100));
 
+  // The grab holds the pointer until the release.
+  EXPECT_TRUE(f.stage->pointerHeld());
   // A release outside the container ends the grab; the mark stays.
   f.stage->handlePointerUp(-50, -50);
   EXPECT_FALSE(joint()->isActive());
+  EXPECT_FALSE(f.stage->pointerHeld());
   EXPECT_EQ(*body->userData().get<bool>("mouseDowned"), true);
 
   // A press on another body moves the grip; a focus loss lets go.
@@ -91,6 +94,10 @@ TEST_F(PointerDrag, TheGrabPullsTheBodyThroughTheSpaceUntilReleased) {
   EXPECT_TRUE(holds(other));
   f.stage->handleDeactivate();
   EXPECT_FALSE(joint()->isActive());
+  EXPECT_FALSE(f.stage->pointerHeld());
+  // A press that grabs nothing holds nothing.
+  press(700, 500);
+  EXPECT_FALSE(f.stage->pointerHeld());
 }
 
 TEST_F(PointerDrag, AHeldBodyThatLeavesTheSpaceOrTheLevelIsLetGo) {
@@ -100,6 +107,7 @@ TEST_F(PointerDrag, AHeldBodyThatLeavesTheSpaceOrTheLevelIsLetGo) {
   body->setSpace(nullptr);
   f.world->update();
   EXPECT_FALSE(joint()->isActive());
+  EXPECT_FALSE(f.stage->pointerHeld());
   EXPECT_EQ(joint()->bodyB(), nullptr);
 
   body->setSpace(&f.world->getSpace());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/bitmap.h"
 #include "runtime/display/render_stamp.h"
 #include "runtime/display/stage.h"
 #include "runtime/numbers.h"
@@ -129,6 +130,7 @@ void DamageTracker::addContent(const DisplayObject& o, const Matrix& m, const Co
   BoundsBox box = p.localBox;
   box.left += m.tx, box.right += m.tx, box.top += m.ty, box.bottom += m.ty;
   p.rect = toStage(box, kPad);
+  p.blendsOnce = dynamic_cast<const Bitmap*>(&o) != nullptr;
   content.add(kContentPiece);
   content.add(m);
   content.add(ct);
@@ -144,6 +146,7 @@ void DamageTracker::addLayer(const DisplayObject& o, const Matrix& m, const Colo
   Piece p;
   p.id = o.renderId();
   p.stamp = s.value;
+  p.blendsOnce = true;
   p.rect = layerRect(o, m, stageRect_).intersection(stageRect_);
   index_[p.id] = pieces_.size();
   pieces_.push_back(p);
@@ -182,6 +185,7 @@ std::vector<PixelRect> DamageTracker::update(const Stage& stage) {
     if (rendersChild(*child, child->colorTransform()))
       collect(*child, child->transformMatrix(), child->colorTransform(), 0);
 
+  findLonePiece(whole);
   std::vector<PixelRect> damage;
   if (whole) {
     if (!stageRect_.isEmpty()) damage.push_back(stageRect_);
@@ -210,6 +214,41 @@ std::vector<PixelRect> DamageTracker::update(const Stage& stage) {
     if (!seen[i]) damage.push_back(previous_[i].rect);
   mergeDamage(damage, stageRect_);
   return damage;
+}
+
+void DamageTracker::findLonePiece(bool whole) {
+  lone_ = -1;
+  if (whole || pieces_.size() != previous_.size()) return;
+  RenderStamp still;
+  still.add(stageStamp_);
+  still.add(uint64_t(pieces_.size()));
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    const Piece& p = pieces_[i];
+    const Piece& q = previous_[i];
+    if (p.id != q.id) {
+      lone_ = -1;
+      return;
+    }
+    if (p.stamp == q.stamp && p.rect == q.rect) {
+      still.add(p.id);
+      still.add(p.stamp);
+      for (int v : {p.rect.x, p.rect.y, p.rect.width, p.rect.height}) still.add(uint64_t(uint32_t(v)));
+      continue;
+    }
+    if (lone_ >= 0) {
+      lone_ = -1;
+      return;
+    }
+    lone_ = long(i);
+    still.add(uint64_t(i) | (uint64_t(1) << 40));
+    still.add(p.id);
+  }
+  stillStamp_ = still.value;
+}
+
+long DamageTracker::pieceIndex(const DisplayObject& o) const {
+  auto it = index_.find(o.renderId());
+  return it == index_.end() ? -1 : long(it->second);
 }
 
 bool DamageTracker::skips(const DisplayObject& o, const PixelRect& clip) const {

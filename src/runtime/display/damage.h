@@ -29,11 +29,25 @@ class DamageTracker : public RenderCull {
 
   bool skips(const DisplayObject& o, const PixelRect& clip) const override;
 
+  // When the last update's whole change is one piece (every other piece drawn
+  // as before, in the same order), its place in the drawing order; else -1.
+  long lonePiece() const { return lone_; }
+  // A stamp of every piece but the lone one, and of where that one stands.
+  uint64_t stillStamp() const { return stillStamp_; }
+  size_t pieceCount() const { return pieces_.size(); }
+  const PixelRect& pieceRect(size_t i) const { return pieces_[i].rect; }
+  // Whether the piece's pixels come from one source-over blend each (a
+  // bitmap, a layer), not from several that overlap (fills and lines).
+  bool pieceBlendsOnce(size_t i) const { return pieces_[i].blendsOnce; }
+  // The place of o's piece in the drawing order; -1 when o draws none itself.
+  long pieceIndex(const DisplayObject& o) const;
+
  private:
   struct Piece {
     uint64_t id = 0;
     PixelRect rect;
     uint64_t stamp = 0;
+    bool blendsOnce = false;
     // The content's bounds at the origin, kept while content, scale and turn stay.
     uint64_t shapeKey = 0;
     BoundsBox localBox;
@@ -42,12 +56,15 @@ class DamageTracker : public RenderCull {
   void addContent(const DisplayObject& o, const Matrix& m, const ColorTransform& ct);
   void addLayer(const DisplayObject& o, const Matrix& m, const ColorTransform& ct, int maskDepth);
   PixelRect toStage(const BoundsBox& box, int pad) const;
+  void findLonePiece(bool whole);
 
   std::vector<Piece> pieces_, previous_;
   std::unordered_map<uint64_t, size_t> index_, previousIndex_;
   PixelRect stageRect_;
   uint64_t stageStamp_ = 0;
   bool valid_ = false;
+  long lone_ = -1;
+  uint64_t stillStamp_ = 0;
 };
 
 // Adds everything of a subtree that decides the pixels of its layer, drawn

@@ -222,17 +222,23 @@ void renderStage(const Stage& stage, PixelBuffer& framebuffer, bool caches) {
 void renderStageRegions(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,
                         const RenderCull* cull) {
   if (framebuffer.isDisposed()) return;
-  RenderOptions options;
-  options.caches = true;
-  options.smoothing = stage.quality() != StageQuality::Low;
-  options.cull = cull;
   for (const PixelRect& r : regions) {
     PixelRect inside = r.intersection(framebuffer.bounds());
     if (inside.isEmpty()) continue;
     framebuffer.fillRect(inside, 0xFF000000u | stage.color());
-    options.clip = inside.toRect();
-    renderStageChildren(stage, framebuffer, options);
+    renderStageClipped(stage, framebuffer, inside, cull);
   }
+}
+
+void renderStageClipped(const Stage& stage, PixelBuffer& target, const PixelRect& clip, const RenderCull* cull) {
+  PixelRect inside = clip.intersection(target.bounds());
+  if (target.isDisposed() || inside.isEmpty()) return;
+  RenderOptions options;
+  options.caches = true;
+  options.smoothing = stage.quality() != StageQuality::Low;
+  options.cull = cull;
+  options.clip = inside.toRect();
+  renderStageChildren(stage, target, options);
 }
 
 }  // namespace rt

@@ -78,6 +78,8 @@ void renderStage(const Stage& stage, PixelBuffer& framebuffer, bool caches = tru
 // its pixels.
 void renderStageRegions(const Stage& stage, PixelBuffer& framebuffer, const std::vector<PixelRect>& regions,
                         const RenderCull* cull = nullptr);
+// Draws the stage's children over what target holds, only within clip.
+void renderStageClipped(const Stage& stage, PixelBuffer& target, const PixelRect& clip, const RenderCull* cull);
 
 // --- shared with the damage tracker, so both walk the tree alike ---
 // Whether a child with that concatenated colour transform draws at all.

@@ -22,7 +22,8 @@ bool RetainedFrame::requested(const char* variable) {
 void RetainedFrame::render(const Stage& stage, PixelBuffer& framebuffer) {
   if (fullRedraw_ || framebuffer.id() != targetId_ || framebuffer.version() != targetVersion_) tracker_.reset();
   changed_ = tracker_.update(stage);
-  renderStageRegions(stage, framebuffer, changed_, &tracker_);
+  if (fullRedraw_ || !still_.render(stage, framebuffer, changed_, tracker_))
+    renderStageRegions(stage, framebuffer, changed_, &tracker_);
   targetId_ = framebuffer.id();
   targetVersion_ = framebuffer.version();
   ++frames_;

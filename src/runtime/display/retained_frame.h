@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/display/damage.h"
+#include "runtime/display/still_layers.h"
 #include "runtime/pixel_buffer.h"
 
 namespace rt {
@@ -31,6 +32,8 @@ class RetainedFrame {
   void setCheck(bool on) { check_ = on; }
   bool check() const { return check_; }
   void setFullRedraw(bool on) { fullRedraw_ = on; }
+  // Whether the last frame kept what lies below and above a lone moving object.
+  bool keepsStillLayers() const { return still_.kept(); }
 
   // Whether the environment variable is set to something other than 0.
   static bool requested(const char* variable);
@@ -39,6 +42,7 @@ class RetainedFrame {
   void compareWithFullRender(const Stage& stage, const PixelBuffer& framebuffer);
 
   DamageTracker tracker_;
+  StillLayers still_;
   std::vector<PixelRect> changed_;
   uint64_t targetId_ = 0, targetVersion_ = 0;
   bool check_;

@@ -188,11 +188,17 @@ void Stage::updateHover(bool sendMove) {
 void Stage::handlePointerMove(double x, double y) {
   pointer_ = {x, y};
   pointerInside_ = true;
+  if (pointerHeld_) {
+    auto keepSelf = weak_from_this().lock();
+    sendMouse(MouseEvent::MOUSE_MOVE, *this);
+    return;
+  }
   updateHover(true);
 }
 
 void Stage::handlePointerDown(double x, double y) {
   auto keepSelf = weak_from_this().lock();
+  pointerHeld_ = false;
   pointer_ = {x, y};
   pointerInside_ = true;
   updateHover(false);
@@ -208,6 +214,7 @@ void Stage::handlePointerDown(double x, double y) {
 
 void Stage::handlePointerUp(double x, double y) {
   auto keepSelf = weak_from_this().lock();
+  pointerHeld_ = false;
   pointer_ = {x, y};
   pointerInside_ = true;
   updateHover(false);
@@ -223,6 +230,7 @@ void Stage::handlePointerUp(double x, double y) {
 void Stage::handlePointerLeave() {
   auto keepSelf = weak_from_this().lock();
   pointerInside_ = false;
+  pointerHeld_ = false;
   std::shared_ptr<DisplayObject> old = hover_.lock();
   hover_.reset();
   if (old) {
@@ -283,7 +291,7 @@ void Stage::advanceFrame() {
   auto keepSelf = weak_from_this().lock();
   MovieClip::advanceAll();
   EventDispatcher::broadcast(Event::ENTER_FRAME);
-  if (pointerInside_) updateHover(false);
+  if (pointerInside_ && !pointerHeld_) updateHover(false);
 }
 
 void Stage::childLeft(const DisplayObject& child) {

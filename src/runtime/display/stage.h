@@ -54,6 +54,14 @@ class Stage : public DisplayObjectContainer {
   double mouseX() const { return pointer_.x; }
   double mouseY() const { return pointer_.y; }
   bool pointerDown() const { return buttonDown_; }
+  // A drag that follows the pointer until the release takes every move from
+  // here on: until the release (or releasePointerHold) no move or frame looks
+  // for the object under the pointer, moves go to the stage alone, and the
+  // hover catches up at the release, before its up event. Only while the
+  // button is down.
+  void holdPointer() { pointerHeld_ = buttonDown_; }
+  void releasePointerHold() { pointerHeld_ = false; }
+  bool pointerHeld() const { return pointerHeld_; }
 
   // --- input from the host, in stage pixels ---
   void handlePointerMove(double x, double y);
@@ -101,6 +109,7 @@ class Stage : public DisplayObjectContainer {
   Point pointer_;
   bool pointerInside_ = false;
   bool buttonDown_ = false;
+  bool pointerHeld_ = false;
   bool ctrl_ = false, shift_ = false, alt_ = false;
   std::weak_ptr<DisplayObject> hover_;
   std::weak_ptr<DisplayObject> pressed_;

@@ -160,6 +160,55 @@ TEST(Damage, AStillFrameRedrawsNothingAndAMoveOnlyWhereItWasAndIs) {
   EXPECT_LE(redrawn, 62 * 62);
 }
 
+// One object moving frame after frame over a still scene: what lies below and
+// above it is kept, translucent covers stacked up to more than are kept
+// included, and goes as soon as anything else changes.
+TEST(Damage, AnObjectMovingOverAStillSceneKeepsThePictureOfAFullRedraw) {
+  Scene s;
+  s.holder->setScale(1.6);
+  // Translucent pictures above it, up to seven deep, and a drawn shape.
+  for (int i = 0; i < 7; ++i) {
+    auto veil = s.stage->add(Bitmap::create(PixelBuffer::create(24 + 4 * i, 30, true, 0x50204060 + 0x181008 * uint32_t(i)),
+                                            PixelSnapping::Never, true));
+    veil->setPosition(70 + 9.5 * i, 52 + 2.5 * i);
+    veil->setRotation(7 * i);
+  }
+  auto ring = s.stage->add(Shape::create());
+  ring->graphics().lineStyle(4, 0xFFFFFF, 0.5);
+  ring->graphics().drawCircle(190, 75, 12);
+  RetainedFrame retained;
+  PixelBuffer frame(240, 160, false, 0xFF000000u);
+  ASSERT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "");
+  // Frames where something still changes alone, and one where it changes
+  // as the object moves: then nothing is kept.
+  const std::vector<std::pair<int, std::function<void()>>> stillChanges = {
+      {8, [&] { s.disc->setColorTransform(ColorTransform(1, 0.2, 0.2, 1, 40, 0, 0, 0)); }},  // below
+      {13, [&] { s.label->setText("above"); }},
+      {17, [&] { s.background->bitmapData()->setPixel(118, 66, 0xFFFFFFFF); }},
+      {21, [&] { s.disc->setX(s.disc->x() + 1.5); }},
+  };
+  for (int frameNo = 1; frameNo <= 26; ++frameNo) {
+    bool moves = true, kept = true;
+    for (const auto& [at, change] : stillChanges)
+      if (at == frameNo) change(), moves = frameNo == 21, kept = !moves;
+    if (moves) {
+      s.holder->setPosition(40 + 6.7 * frameNo, 50 + 1.3 * frameNo);
+      s.holder->setRotation(20 + 4.1 * frameNo);
+    }
+    ASSERT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "") << "frame " << frameNo;
+    EXPECT_EQ(retained.keepsStillLayers(), kept) << "frame " << frameNo;
+  }
+  // Frames that draw nothing keep them for the next move, for a second.
+  retained.render(*s.stage, frame);
+  EXPECT_TRUE(retained.changed().empty());
+  EXPECT_TRUE(retained.keepsStillLayers());
+  for (int i = 0; i < 60; ++i) retained.render(*s.stage, frame);
+  EXPECT_FALSE(retained.keepsStillLayers());
+  s.holder->setX(s.holder->x() + 3);
+  EXPECT_EQ(differenceFromFullRedraw(*s.stage, retained, frame), "");
+  EXPECT_TRUE(retained.keepsStillLayers());
+}
+
 TEST(Damage, SomeoneElseWritingTheFrameGetsItRedrawnInFull) {
   Scene s;
   RetainedFrame retained;

@@ -322,6 +322,51 @@ TEST(PointerRouting, HoverFollowsObjectsThatMoveUnderAStillPointer) {
   EXPECT_EQ(log, (Log{"mouseOver@a", "mouseOut@a", "mouseOver@a"}));
 }
 
+// A held pointer: moves and frames leave the hover alone until the release,
+// which brings it up to date before its up event; without a hold the same
+// moves change it at once.
+TEST(PointerRouting, AHeldPointerKeepsItsHoverUntilTheRelease) {
+  struct Case {
+    const char* what;
+    bool hold;
+    double upX;
+    Log expected;
+  };
+  const std::vector<Case> cases = {
+      {"held, released off a", true, 170, {"mouseMove@a", "mouseOver@a", "mouseDown@a", "mouseMove@stage", "mouseMove@stage",
+                                          "mouseOut@a", "mouseUp@stage"}},
+      {"held, released back on a", true, 10, {"mouseMove@a", "mouseOver@a", "mouseDown@a", "mouseMove@stage", "mouseMove@stage",
+                                             "mouseUp@a", "click@a"}},
+      {"not held", false, 170, {"mouseMove@a", "mouseOver@a", "mouseDown@a", "mouseMove@b", "mouseOut@a", "mouseOver@b",
+                               "mouseMove@stage", "mouseOut@b", "mouseUp@stage"}},
+  };
+  for (const Case& c : cases) {
+    auto stage = Stage::create(200, 200);
+    stage->setName("stage");
+    auto a = stage->add(box(0, 0, 50, 50, "a"));
+    auto b = stage->add(box(100, 0, 50, 50, "b"));
+    Log log;
+    auto record = [&log](Event& e) { log.push_back(e.type() + "@" + e.targetObject()->name()); };
+    for (auto t : {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT, MouseEvent::MOUSE_DOWN, MouseEvent::MOUSE_UP,
+                   MouseEvent::MOUSE_MOVE, MouseEvent::CLICK})
+      stage->addEventListener(t, record);
+    stage->handlePointerMove(10, 10);
+    stage->handlePointerDown(10, 10);
+    if (c.hold) stage->holdPointer();
+    stage->handlePointerMove(110, 10);  // over b
+    stage->advanceFrame();
+    stage->handlePointerMove(160, 10);  // over the bare stage
+    stage->advanceFrame();
+    stage->handlePointerUp(c.upX, 10);
+    EXPECT_EQ(log, c.expected) << c.what;
+    EXPECT_FALSE(stage->pointerHeld()) << c.what;
+  }
+  // A hold needs the button down.
+  auto stage = Stage::create(100, 100);
+  stage->holdPointer();
+  EXPECT_FALSE(stage->pointerHeld());
+}
+
 TEST(PointerRouting, HandCursorFollowsButtonMode) {
   auto stage = Stage::create(200, 200);
   auto button = stage->add(box(0, 0, 50, 50, "button"));
