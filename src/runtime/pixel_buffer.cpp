@@ -7,6 +7,7 @@
 
 #include "runtime/bitmap_sampler.h"
 #include "runtime/error.h"
+#include "runtime/memory.h"
 #include "runtime/numbers.h"
 #include "runtime/pixel_ops.h"
 
@@ -66,10 +67,108 @@ bool PixelBuffer::validSize(int width, int height) {
          int64_t(width) * int64_t(height) <= kMaxPixels;
 }
 
+PixelBuffer::Store::Store(std::vector<uint32_t> pixels, const char* owner_) : data(std::move(pixels)), owner(owner_) {
+  countPixelBytes(owner, int64_t(data.size() * sizeof(uint32_t)));
+}
+
+PixelBuffer::Store::~Store() { countPixelBytes(owner, -int64_t(data.size() * sizeof(uint32_t))); }
+
+// The copy counts under whoever writes it, else where the pixels came from.
+void PixelBuffer::unshare() {
+  const char* owner = MemoryOwner::current();
+  pixels_ = std::make_shared<Store>(pixels_->data, owner ? owner : pixels_->owner);
+}
+
+void PixelBuffer::writeWhenUsed(Write write) {
+  if (!hasPixels() || !write) return;
+  pending_.push_back({std::move(write), MemoryOwner::current()});
+}
+
+namespace {
+
+constexpr uint32_t kRunBit = 0x80000000u;
+constexpr size_t kShortestRun = 3;
+
+std::vector<uint32_t> packRuns(const std::vector<uint32_t>& pixels) {
+  std::vector<uint32_t> out;
+  const size_t n = pixels.size();
+  size_t literalStart = 0, i = 0;
+  auto flushLiterals = [&](size_t end) {
+    if (end == literalStart) return;
+    out.push_back(uint32_t(end - literalStart));
+    out.insert(out.end(), pixels.begin() + long(literalStart), pixels.begin() + long(end));
+  };
+  while (i < n) {
+    size_t j = i + 1;
+    while (j < n && pixels[j] == pixels[i]) ++j;
+    if (j - i >= kShortestRun) {
+      flushLiterals(i);
+      out.push_back(kRunBit | uint32_t(j - i));
+      out.push_back(pixels[i]);
+      literalStart = j;
+    }
+    i = j;
+  }
+  flushLiterals(n);
+  out.shrink_to_fit();
+  return out;
+}
+
+std::vector<uint32_t> unpackRuns(const std::vector<uint32_t>& runs, size_t size) {
+  std::vector<uint32_t> out(size);
+  size_t at = 0;
+  for (size_t i = 0; i < runs.size() && at < size;) {
+    const uint32_t word = runs[i++];
+    const size_t count = std::min<size_t>(word & ~kRunBit, size - at);
+    if (word & kRunBit) {
+      std::fill_n(out.begin() + long(at), count, runs[i++]);
+    } else {
+      std::copy_n(runs.begin() + long(i), count, out.begin() + long(at));
+      i += word & ~kRunBit;
+    }
+    at += count;
+  }
+  return out;
+}
+
+}  // namespace
+
+PixelBuffer::Packed::Packed(std::vector<uint32_t> runs_, const char* owner_) : runs(std::move(runs_)), owner(owner_) {
+  countPackedPixelBytes(owner, int64_t(runs.size() * sizeof(uint32_t)));
+}
+
+PixelBuffer::Packed::~Packed() { countPackedPixelBytes(owner, -int64_t(runs.size() * sizeof(uint32_t))); }
+
+void PixelBuffer::pack() {
+  if (needsSettling()) settle();
+  if (!pixels_) return;
+  if (!packed_) packed_ = std::make_shared<const Packed>(packRuns(pixels_->data), pixels_->owner);
+  pixels_.reset();
+}
+
+void PixelBuffer::releaseUnpacked() {
+  if (packed_ && pending_.empty()) pixels_.reset();
+}
+
+void PixelBuffer::settle() const {
+  auto& self = const_cast<PixelBuffer&>(*this);
+  const uint64_t version = version_;
+  if (!pixels_ && packed_)
+    self.pixels_ = std::make_shared<Store>(unpackRuns(packed_->runs, size_t(width_) * size_t(height_)), packed_->owner);
+  std::vector<PendingWrite> writes;
+  writes.swap(self.pending_);
+  for (const PendingWrite& w : writes) {
+    const MemoryOwner owner(w.owner);
+    w.write(self);
+  }
+  self.version_ = version;
+}
+
 PixelBuffer::PixelBuffer(int width, int height, bool transparent, uint32_t fillColor)
     : width_(width), height_(height), transparent_(transparent) {
   if (!validSize(width, height)) throw Error("invalid bitmap size");
-  pixels_.assign(size_t(width) * size_t(height), toStored(fillColor));
+  pixels_ = std::make_shared<Store>(std::vector<uint32_t>(size_t(width) * size_t(height), toStored(fillColor)),
+                                    MemoryOwner::current());
 }
 
 std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height, bool transparent,
@@ -83,13 +182,13 @@ uint32_t PixelBuffer::toStored(uint32_t argb) const {
 }
 
 uint32_t PixelBuffer::getPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || !hasPixels()) return 0;
   return unpremultiply(row(y)[x]);
 }
 
 void PixelBuffer::setPixel(int x, int y, uint32_t argb) {
   touch();
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || !hasPixels()) return;
   row(y)[x] = toStored(argb);
 }
 
@@ -98,7 +197,7 @@ void PixelBuffer::fillRect(const Rect& r, uint32_t argb) { fillRect(PixelRect::f
 void PixelBuffer::fillRect(const PixelRect& r, uint32_t argb) {
   touch();
   PixelRect c = r.intersection(bounds());
-  if (c.isEmpty() || pixels_.empty()) return;
+  if (c.isEmpty() || !hasPixels()) return;
   uint32_t v = toStored(argb);
   for (int y = c.y; y < c.bottom(); ++y) std::fill_n(row(y) + c.x, c.width, v);
 }
@@ -106,7 +205,8 @@ void PixelBuffer::fillRect(const PixelRect& r, uint32_t argb) {
 void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& sourceRect, const Point& destPoint,
                              bool mergeAlpha) {
   touch();
-  if (pixels_.empty() || source.pixels_.empty()) return;
+  if (!hasPixels() || !source.hasPixels()) return;
+  writable();
   PixelRect s = PixelRect::fromRect(sourceRect).intersection(source.bounds());
   if (s.isEmpty()) return;
   // Where the clipped source lands, moved by the same amount it was clipped.
@@ -146,19 +246,21 @@ void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& sourceRect, 
 }
 
 std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
-  if (pixels_.empty()) {
-    auto empty = std::make_shared<PixelBuffer>(1, 1, transparent_, 0);
-    empty->dispose();
-    return empty;
-  }
-  auto c = std::make_shared<PixelBuffer>(width_, height_, transparent_, 0);
+  std::shared_ptr<PixelBuffer> c(new PixelBuffer(Blank{}));
+  c->width_ = width_;
+  c->height_ = height_;
+  c->transparent_ = transparent_;
   c->pixels_ = pixels_;
+  c->packed_ = packed_;
+  c->pending_ = pending_;
   return c;
 }
 
 void PixelBuffer::dispose() {
   touch();
-  std::vector<uint32_t>().swap(pixels_);
+  pixels_.reset();
+  packed_.reset();
+  pending_.clear();
   width_ = 0;
   height_ = 0;
 }
@@ -166,7 +268,7 @@ void PixelBuffer::dispose() {
 void PixelBuffer::colorTransform(const Rect& r, const ColorTransform& ct) {
   touch();
   PixelRect c = PixelRect::fromRect(r).intersection(bounds());
-  if (c.isEmpty() || pixels_.empty() || ct.isIdentity()) return;
+  if (c.isEmpty() || !hasPixels() || ct.isIdentity()) return;
   detail::PixelColorTransform pct(ct);
   for (int y = c.y; y < c.bottom(); ++y) {
     uint32_t* p = row(y) + c.x;
@@ -179,7 +281,7 @@ void PixelBuffer::colorTransform(const Rect& r, const ColorTransform& ct) {
 void PixelBuffer::draw(const PixelBuffer& source, const Matrix& matrix, const ColorTransform& ct,
                        const std::optional<Rect>& clip, bool smoothing) {
   touch();
-  if (pixels_.empty() || source.pixels_.empty()) return;
+  if (!hasPixels() || !source.hasPixels()) return;
   if (&source == this) {
     auto snapshot = clone();
     draw(*snapshot, matrix, ct, clip, smoothing);
@@ -188,6 +290,7 @@ void PixelBuffer::draw(const PixelBuffer& source, const Matrix& matrix, const Co
   PixelRect area = bounds();
   if (clip) area = area.intersection(PixelRect::coveringCentres(*clip));
   if (area.isEmpty()) return;
+  writable();
   detail::drawBitmap(*this, area, source, matrix, ct, smoothing);
 }
 

@@ -919,6 +919,9 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
   check('the page swings the largest level\'s part for the frames recorded', swung.length === +span[2] - +span[1] + 1,
         `${swung.length} frames`);
   check('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
+  // WebAssembly memory never shrinks: its size now is the peak of the run.
+  const memory = await page.evaluate(() => window.Module.HEAPU8.length);
+  figure('WebAssembly memory after the largest level', `${(memory / 1048576).toFixed(1)} MB (budget 40 MB)`);
   if (!swung.length || !native) return;
   const median = swung[Math.floor(swung.length / 2)];
   const beside = backToBack
