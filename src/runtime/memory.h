@@ -42,17 +42,13 @@ void countPixelBytes(const char* owner, int64_t bytes);
 // The same for pictures kept packed.
 void countPackedPixelBytes(const char* owner, int64_t bytes);
 
-// A figure of something else that holds memory (sounds, caches), asked for
-// each time a report is made. The same name again replaces the figure.
-void registerMemoryFigure(const std::string& name, std::function<uint64_t()> bytes);
-
 struct MemoryLine {
   std::string owner;
   uint64_t bytes = 0;
 };
 // Pixel buffers by owner ("pictures: NAME", unnamed ones as "pictures:
-// other"; packed ones as "packed pictures: NAME"), then the registered
-// figures, largest first within each group.
+// other"; packed ones as "packed pictures: NAME"), then the drawing code's
+// caches, largest first within each group.
 std::vector<MemoryLine> memoryByOwner();
 
 // Lets go of what the drawing code keeps for the next large drawing (its

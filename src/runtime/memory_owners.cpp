@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <mutex>
+#include <utility>
 
 #include "runtime/coverage.h"
 #include "runtime/display/render_cache.h"
@@ -11,12 +11,36 @@
 namespace rt {
 namespace {
 
+// Bytes by owner's name. Names are the program's own literals, so a
+// pointer finds its entry; the report merges equal names.
+using Counts = std::vector<std::pair<const char*, int64_t>>;
+
 struct Ledger {
   std::mutex lock;
-  std::map<std::string, int64_t> pixels;  // by owner's name
-  std::map<std::string, int64_t> packed;
-  std::map<std::string, std::function<uint64_t()>> figures;
+  Counts pixels;
+  Counts packed;
 };
+
+void count(Counts& counts, const char* owner, int64_t bytes) {
+  if (!owner) owner = "other";
+  for (auto& [name, n] : counts)
+    if (name == owner) {
+      n += bytes;
+      return;
+    }
+  counts.emplace_back(owner, bytes);
+}
+
+void listInto(std::vector<MemoryLine>& lines, const Counts& counts, const std::string& prefix) {
+  for (const auto& [name, n] : counts) {
+    const std::string owner = prefix + name;
+    auto same = std::find_if(lines.begin(), lines.end(), [&](const MemoryLine& l) { return l.owner == owner; });
+    if (same == lines.end()) same = lines.insert(lines.end(), {owner, 0});
+    same->bytes += uint64_t(n);
+  }
+  lines.erase(std::remove_if(lines.begin(), lines.end(), [](const MemoryLine& l) { return l.bytes == 0; }),
+              lines.end());
+}
 
 Ledger& ledger() {
   static Ledger* l = new Ledger;  // lives past every static pixel buffer
@@ -43,34 +67,23 @@ const char* MemoryOwner::current() { return currentOwner(); }
 void countPixelBytes(const char* owner, int64_t bytes) {
   Ledger& l = ledger();
   std::lock_guard<std::mutex> hold(l.lock);
-  l.pixels[owner ? owner : "other"] += bytes;
+  count(l.pixels, owner, bytes);
 }
 
 void countPackedPixelBytes(const char* owner, int64_t bytes) {
   Ledger& l = ledger();
   std::lock_guard<std::mutex> hold(l.lock);
-  l.packed[owner ? owner : "other"] += bytes;
-}
-
-void registerMemoryFigure(const std::string& name, std::function<uint64_t()> bytes) {
-  Ledger& l = ledger();
-  std::lock_guard<std::mutex> hold(l.lock);
-  l.figures[name] = std::move(bytes);
+  count(l.packed, owner, bytes);
 }
 
 std::vector<MemoryLine> memoryByOwner() {
   Ledger& l = ledger();
   std::vector<MemoryLine> pictures, others;
-  std::map<std::string, std::function<uint64_t()>> figures;
   {
     std::lock_guard<std::mutex> hold(l.lock);
-    for (const auto& [owner, bytes] : l.pixels)
-      if (bytes > 0) pictures.push_back({"pictures: " + owner, uint64_t(bytes)});
-    for (const auto& [owner, bytes] : l.packed)
-      if (bytes > 0) pictures.push_back({"packed pictures: " + owner, uint64_t(bytes)});
-    figures = l.figures;
+    listInto(pictures, l.pixels, "pictures: ");
+    listInto(pictures, l.packed, "packed pictures: ");
   }
-  for (const auto& [name, bytes] : figures) others.push_back({name, bytes ? bytes() : 0});
   // The drawing code's own: the render cache beside its layers (counted as
   // pictures above), and the rasteriser's spare cells.
   uint64_t layers = 0;
@@ -79,9 +92,11 @@ std::vector<MemoryLine> memoryByOwner() {
   const uint64_t cached = RenderCache::instance().stats().bytes;
   others.push_back({"render cache: coverage", cached > layers ? cached - layers : 0});
   others.push_back({"rasteriser's spare coverage cells", detail::spareCoverageBytes()});
-  auto largestFirst = [](const MemoryLine& a, const MemoryLine& b) { return a.bytes > b.bytes; };
-  std::stable_sort(pictures.begin(), pictures.end(), largestFirst);
-  std::stable_sort(others.begin(), others.end(), largestFirst);
+  auto largestFirst = [](const MemoryLine& a, const MemoryLine& b) {
+    return a.bytes != b.bytes ? a.bytes > b.bytes : a.owner < b.owner;
+  };
+  std::sort(pictures.begin(), pictures.end(), largestFirst);
+  std::sort(others.begin(), others.end(), largestFirst);
   pictures.insert(pictures.end(), others.begin(), others.end());
   return pictures;
 }
