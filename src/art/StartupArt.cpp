@@ -14,6 +14,7 @@
 #include "runtime/display/render.h"
 #include "runtime/display/sprite.h"
 #include "runtime/display/text_field.h"
+#include "runtime/memory.h"
 #include "runtime/pixel_buffer.h"
 
 namespace art {
@@ -149,18 +150,21 @@ void fold(rt::Graphics& g, uint32_t colour, double u, double ax, double ay, doub
   return picture;
 }
 
-// A picture of the screen size, drawn once on first use and shared by every
-// bitmap made of it.
+// A picture of the screen size, drawn on first use and shared by every
+// bitmap made of it while one lives: shown once at start-up, it leaves
+// memory with the last bitmap.
 using Painter = std::shared_ptr<rt::Sprite> (*)(int, int);
 [[maybe_unused]] rt::Registry::DisplayFactory pictureClass(Painter paint, int w, int h) {
-  auto cache = std::make_shared<std::shared_ptr<rt::PixelBuffer>>();
+  auto cache = std::make_shared<std::weak_ptr<rt::PixelBuffer>>();
   return [paint, w, h, cache]() -> std::shared_ptr<rt::DisplayObject> {
-    if (!*cache) {
-      auto pixels = rt::PixelBuffer::create(w, h, false, 0xFF000000u);
+    auto pixels = cache->lock();
+    if (!pixels) {
+      const rt::MemoryOwner owner("start-up art");
+      pixels = rt::PixelBuffer::create(w, h, false, 0xFF000000u);
       rt::renderDisplayObject(*paint(w, h), *pixels);
       *cache = pixels;
     }
-    return rt::Bitmap::create(*cache, rt::PixelSnapping::Auto, true);
+    return rt::Bitmap::create(pixels, rt::PixelSnapping::Auto, true);
   };
 }
 

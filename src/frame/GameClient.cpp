@@ -80,6 +80,7 @@ void GameClient::frame() {
   guarded([&] { stage()->advanceFrame(); });
   stageHost.render();
   updateCursor();
+  if (memoryReport.isOn()) guarded([&] { memoryReport.afterFrame(main().get()); });
 }
 
 void GameClient::pointer(rt::PointerKind kind, double x, double y) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame/DocumentLoad.h"
+#include "frame/MemoryReport.h"
 #include "runtime/display/stage.h"
 #include "runtime/display/stage_host.h"
 #include "runtime/host.h"
@@ -63,4 +64,5 @@ class GameClient : public rt::HostClient {
   std::shared_ptr<Preloader> preloader_;
   std::shared_ptr<Main> main_;
   rt::CursorKind cursorShown = rt::CursorKind::arrow;
+  MemoryReport memoryReport;
 };

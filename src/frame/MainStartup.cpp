@@ -163,6 +163,9 @@ void Main::osvarSplashWait(rt::Event&) {
   --kelmoLogoWaitTime;
   if (kelmoLogoWaitTime > 0) return;
   if (kelmoLogoBitmap && kelmoLogoBitmap->parent() == this) removeChild(*kelmoLogoBitmap);
+  // Neither shows again: their pictures leave memory.
+  osvarSplashBitmap.reset();
+  kelmoLogoBitmap.reset();
   splashListener.remove();
   initGame();
 }

@@ -12,6 +12,7 @@
 #include "game/OsvarWrapper.h"
 #include "runtime/display/stage.h"
 #include "runtime/error.h"
+#include "runtime/memory.h"
 #include "runtime/trace.h"
 #include "store/GameSaveFile.h"
 #include "world/PhysicsWorld.h"
@@ -114,4 +115,6 @@ void PhysicsGame::initAfterLoaded() {
   ZM->openGame();
   ZM->startMainMenu();
   initialized = true;
+  // The start-up's and the menu pictures' large fills are done.
+  rt::releaseSpareDrawingMemory();
 }

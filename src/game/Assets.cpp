@@ -18,6 +18,7 @@
 #include "runtime/display/movie_clip.h"
 #include "runtime/display/registry.h"
 #include "runtime/display/text_field.h"
+#include "runtime/memory.h"
 #include "runtime/numbers.h"
 #include "runtime/trace.h"
 #include "store/GameSaveFile.h"
@@ -101,7 +102,10 @@ void unscaleExceptions(rt::DisplayObject& node, double coeff) {
 template <class F>
 void timedBatch(const char* name, F&& work) {
   const double start = rt::preciseMillisecondsSinceStart();
-  work();
+  {
+    const rt::MemoryOwner owner(name);
+    work();
+  }
   const double seconds = (rt::preciseMillisecondsSinceStart() - start) / 1000;
   rt::trace(std::string(name) + ": " + codec::numberToText(seconds) + "s");
 }
@@ -278,6 +282,8 @@ std::vector<Assets::Picture> Assets::perLevel(const char* className, const char*
   for (int32_t n = 1; n <= Global::totalLevels; ++n) {
     if (text) text->setText(prefix + std::to_string(n));
     pictures.push_back(fitted(clip, boxWidth, boxHeight, k));
+    // One shows at a time, and seldom: the rest wait packed.
+    if (pictures.back()->bitmapData) pictures.back()->bitmapData->pack();
   }
   if (clipOut) *clipOut = clip;
   return pictures;
@@ -422,21 +428,24 @@ std::shared_ptr<BitmapContainer> Assets::title(const Picture& picture) {
 }
 
 std::shared_ptr<BitmapButton> Assets::createRegularButton(const Picture& picture) {
+  const rt::MemoryOwner owner("button states");
   const Picture& from = orPlaceholder(picture);
-  return BitmapButton::create(from->getClone(), from->getClone()->applyFilter(AF::getColorMatrixFilter(10, 10, 0, 0)),
-                              from->getClone()->applyFilter(AF::getColorMatrixFilter(30, 15, 40, 0)));
+  return BitmapButton::create(from->getClone(), from->getClone()->applyFilterWhenShown(AF::getColorMatrixFilter(10, 10, 0, 0)),
+                              from->getClone()->applyFilterWhenShown(AF::getColorMatrixFilter(30, 15, 40, 0)));
 }
 
 std::shared_ptr<BitmapButton> Assets::createAdButton(const Picture& picture) {
+  const rt::MemoryOwner owner("button states");
   const Picture& from = orPlaceholder(picture);
-  return BitmapButton::create(from->getClone(), from->getClone()->applyFilter(AF::getColorMatrixFilter(10, 10, 0, 0)),
-                              from->getClone()->applyFilter(pressGlow(1)));
+  return BitmapButton::create(from->getClone(), from->getClone()->applyFilterWhenShown(AF::getColorMatrixFilter(10, 10, 0, 0)),
+                              from->getClone()->applyFilterWhenShown(pressGlow(1)));
 }
 
 std::shared_ptr<BitmapButton> Assets::createCornerButton(const Picture& picture) {
+  const rt::MemoryOwner owner("button states");
   const Picture& from = orPlaceholder(picture);
-  Picture down = from->getClone()->applyFilter(pressGlow(3));
-  Picture over = down->getClone()->applyFilter(AF::getColorMatrixFilter(10, 10, 0, 0));
+  Picture down = from->getClone()->applyFilterWhenShown(pressGlow(3));
+  Picture over = down->getClone()->applyFilterWhenShown(AF::getColorMatrixFilter(10, 10, 0, 0));
   return BitmapButton::create(from->getClone(), over, down);
 }
 

@@ -17,6 +17,10 @@ std::shared_ptr<BitmapContainer> BitmapContainer::setSource(const BitmapDataSour
     rt::trace("warning: invalid bitmapDataSource at com.kelmo.graphics.BitmapContainer");
     shown = InvalidBitmapData::source();
   }
+  // A packed picture this container stops showing goes back to its
+  // packed form (unpacked again if something else still draws it).
+  if (bitmapDataSource && bitmapDataSource != shown && bitmapDataSource->bitmapData)
+    bitmapDataSource->bitmapData->releaseUnpacked();
   bitmap->setBitmapData(shown->bitmapData);
   bitmap->setPosition(shown->offsetX, shown->offsetY);
   bitmapDataSource = shown;

@@ -104,6 +104,11 @@ BitmapDataSource::Ptr BitmapDataSource::applyFilter(const rt::Filter& filter) {
   return shared_from_this();
 }
 
+BitmapDataSource::Ptr BitmapDataSource::applyFilterWhenShown(const rt::Filter& filter) {
+  if (prepareForChange()) bitmapData->writeWhenUsed([filter](rt::PixelBuffer& b) { rt::applyFilter(filter, b); });
+  return shared_from_this();
+}
+
 BitmapDataSource::Ptr BitmapDataSource::drawOver(const rt::PixelBuffer& bitmap) {
   if (prepareForChange()) bitmapData->draw(bitmap, rt::Matrix(), {}, std::nullopt, true);
   return shared_from_this();

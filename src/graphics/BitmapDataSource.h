@@ -34,6 +34,10 @@ class BitmapDataSource : public std::enable_shared_from_this<BitmapDataSource> {
   Ptr scale(double scaleX = 1, double scaleY = 1);
   // In place, over the whole bitmap; what spreads past an edge is cut off.
   Ptr applyFilter(const rt::Filter& filter);
+  // The same pixels, made when first drawn: a clone filtered so (a
+  // button's hovered or pressed look) holds no pixels of its own until
+  // it shows.
+  Ptr applyFilterWhenShown(const rt::Filter& filter);
   // Draws the bitmap over this one at the top-left corner, smoothed.
   Ptr drawOver(const rt::PixelBuffer& bitmap);
 

@@ -20,6 +20,9 @@ thread_local std::vector<float> spareCells;
 
 }  // namespace
 
+size_t spareCoverageBytes() { return spareCells.capacity() * sizeof(float); }
+void releaseSpareCoverage() { std::vector<float>().swap(spareCells); }
+
 CoverageAccumulator::CoverageAccumulator(const PixelRect& region) : region_(region) {
   if (region_.isEmpty()) {
     region_ = {};

@@ -18,6 +18,11 @@
 
 namespace rt::detail {
 
+// The cells kept for the next accumulator (bytes), and letting them go (a
+// screen that needed a large fill has left for good).
+size_t spareCoverageBytes();
+void releaseSpareCoverage();
+
 class CoverageAccumulator {
  public:
   // Accumulates over the pixels of region (in buffer pixels).

@@ -7,6 +7,7 @@
 
 #include "runtime/bitmap_sampler.h"
 #include "runtime/error.h"
+#include "runtime/memory.h"
 #include "runtime/numbers.h"
 #include "runtime/pixel_ops.h"
 
@@ -69,7 +70,8 @@ bool PixelBuffer::validSize(int width, int height) {
 PixelBuffer::PixelBuffer(int width, int height, bool transparent, uint32_t fillColor)
     : width_(width), height_(height), transparent_(transparent) {
   if (!validSize(width, height)) throw Error("invalid bitmap size");
-  pixels_.assign(size_t(width) * size_t(height), toStored(fillColor));
+  pixels_ = std::make_shared<Store>(std::vector<uint32_t>(size_t(width) * size_t(height), toStored(fillColor)),
+                                    MemoryOwner::current());
 }
 
 std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height, bool transparent,
@@ -83,13 +85,13 @@ uint32_t PixelBuffer::toStored(uint32_t argb) const {
 }
 
 uint32_t PixelBuffer::getPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return 0;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || !hasPixels()) return 0;
   return unpremultiply(row(y)[x]);
 }
 
 void PixelBuffer::setPixel(int x, int y, uint32_t argb) {
   touch();
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_ || !hasPixels()) return;
   row(y)[x] = toStored(argb);
 }
 
@@ -98,7 +100,7 @@ void PixelBuffer::fillRect(const Rect& r, uint32_t argb) { fillRect(PixelRect::f
 void PixelBuffer::fillRect(const PixelRect& r, uint32_t argb) {
   touch();
   PixelRect c = r.intersection(bounds());
-  if (c.isEmpty() || pixels_.empty()) return;
+  if (c.isEmpty() || !hasPixels()) return;
   uint32_t v = toStored(argb);
   for (int y = c.y; y < c.bottom(); ++y) std::fill_n(row(y) + c.x, c.width, v);
 }
@@ -106,7 +108,8 @@ void PixelBuffer::fillRect(const PixelRect& r, uint32_t argb) {
 void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& sourceRect, const Point& destPoint,
                              bool mergeAlpha) {
   touch();
-  if (pixels_.empty() || source.pixels_.empty()) return;
+  if (!hasPixels() || !source.hasPixels()) return;
+  writable();
   PixelRect s = PixelRect::fromRect(sourceRect).intersection(source.bounds());
   if (s.isEmpty()) return;
   // Where the clipped source lands, moved by the same amount it was clipped.
@@ -146,19 +149,21 @@ void PixelBuffer::copyPixels(const PixelBuffer& source, const Rect& sourceRect, 
 }
 
 std::shared_ptr<PixelBuffer> PixelBuffer::clone() const {
-  if (pixels_.empty()) {
-    auto empty = std::make_shared<PixelBuffer>(1, 1, transparent_, 0);
-    empty->dispose();
-    return empty;
-  }
-  auto c = std::make_shared<PixelBuffer>(width_, height_, transparent_, 0);
+  std::shared_ptr<PixelBuffer> c(new PixelBuffer(Blank{}));
+  c->width_ = width_;
+  c->height_ = height_;
+  c->transparent_ = transparent_;
   c->pixels_ = pixels_;
+  c->packed_ = packed_;
+  c->pending_ = pending_;
   return c;
 }
 
 void PixelBuffer::dispose() {
   touch();
-  std::vector<uint32_t>().swap(pixels_);
+  pixels_.reset();
+  packed_.reset();
+  pending_.clear();
   width_ = 0;
   height_ = 0;
 }
@@ -166,7 +171,7 @@ void PixelBuffer::dispose() {
 void PixelBuffer::colorTransform(const Rect& r, const ColorTransform& ct) {
   touch();
   PixelRect c = PixelRect::fromRect(r).intersection(bounds());
-  if (c.isEmpty() || pixels_.empty() || ct.isIdentity()) return;
+  if (c.isEmpty() || !hasPixels() || ct.isIdentity()) return;
   detail::PixelColorTransform pct(ct);
   for (int y = c.y; y < c.bottom(); ++y) {
     uint32_t* p = row(y) + c.x;
@@ -179,7 +184,7 @@ void PixelBuffer::colorTransform(const Rect& r, const ColorTransform& ct) {
 void PixelBuffer::draw(const PixelBuffer& source, const Matrix& matrix, const ColorTransform& ct,
                        const std::optional<Rect>& clip, bool smoothing) {
   touch();
-  if (pixels_.empty() || source.pixels_.empty()) return;
+  if (!hasPixels() || !source.hasPixels()) return;
   if (&source == this) {
     auto snapshot = clone();
     draw(*snapshot, matrix, ct, clip, smoothing);
@@ -188,6 +193,7 @@ void PixelBuffer::draw(const PixelBuffer& source, const Matrix& matrix, const Co
   PixelRect area = bounds();
   if (clip) area = area.intersection(PixelRect::coveringCentres(*clip));
   if (area.isEmpty()) return;
+  writable();
   detail::drawBitmap(*this, area, source, matrix, ct, smoothing);
 }
 

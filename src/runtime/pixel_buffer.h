@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,7 +73,11 @@ class PixelBuffer {
     if (this != &o) {
       width_ = o.width_, height_ = o.height_, transparent_ = o.transparent_;
       pixels_ = std::move(o.pixels_);
-      o.pixels_.clear();
+      packed_ = std::move(o.packed_);
+      pending_ = std::move(o.pending_);
+      o.pixels_.reset();
+      o.packed_.reset();
+      o.pending_.clear();
       o.width_ = o.height_ = 0;
       id_ = newId();
       o.touch();
@@ -83,7 +88,7 @@ class PixelBuffer {
   int width() const { return width_; }
   int height() const { return height_; }
   bool transparent() const { return transparent_; }
-  bool isDisposed() const { return pixels_.empty(); }
+  bool isDisposed() const { return !hasPixels(); }
   PixelRect bounds() const { return {0, 0, width_, height_}; }
   Rect rect() const { return {0, 0, double(width_), double(height_)}; }
 
@@ -102,8 +107,31 @@ class PixelBuffer {
   void copyPixels(const PixelBuffer& source, const Rect& sourceRect, const Point& destPoint,
                   bool mergeAlpha = false);
 
+  // The clone shares these pixels until either is written, then the
+  // written one takes a copy of its own.
   std::shared_ptr<PixelBuffer> clone() const;
   void dispose();
+  // Whether the two hold the very same pixels (a clone not yet written).
+  bool sharesPixelsWith(const PixelBuffer& o) const {
+    return pixels_ && pixels_ == o.pixels_ && pending_.empty() && o.pending_.empty();
+  }
+
+  // A write made when the pixels are first read or written, not now: a
+  // clone whose write is put off holds no pixels of its own until it is
+  // drawn. The write must keep the size and depend on nothing but the
+  // pixels; writes put off run in order, and a clone takes them along.
+  using Write = std::function<void(PixelBuffer&)>;
+  void writeWhenUsed(Write write);
+  bool hasWritesPutOff() const { return !pending_.empty(); }
+
+  // Keeps the pixels in a packed form (runs of equal pixels) for a picture
+  // that is seldom shown: the pixels are unpacked when next read or
+  // written. A write drops the packed form.
+  void pack();
+  // Back to the packed form alone, if it has one and no write came since
+  // (a packed picture that stopped showing); otherwise nothing.
+  void releaseUnpacked();
+  bool isPacked() const { return packed_ != nullptr; }
 
   // Applies the colour transform to every pixel of the rectangle, in place.
   void colorTransform(const Rect& r, const ColorTransform& ct);
@@ -121,14 +149,21 @@ class PixelBuffer {
   // writer keeps alpha at 255 itself.
   uint32_t* pixels() {
     touch();
-    return pixels_.empty() ? nullptr : pixels_.data();
+    return writable();
   }
-  const uint32_t* pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+  const uint32_t* pixels() const {
+    if (needsSettling()) settle();
+    return pixels_ ? pixels_->data.data() : nullptr;
+  }
   uint32_t* row(int y) {
     touch();
-    return pixels_.data() + size_t(y) * size_t(width_);
+    uint32_t* p = writable();
+    return p ? p + size_t(y) * size_t(width_) : nullptr;
   }
-  const uint32_t* row(int y) const { return pixels_.data() + size_t(y) * size_t(width_); }
+  const uint32_t* row(int y) const {
+    if (needsSettling()) settle();
+    return pixels_ ? pixels_->data.data() + size_t(y) * size_t(width_) : nullptr;
+  }
   int stride() const { return width_; }
 
   // Every write to the pixels (raw access included) moves the version on, so
@@ -137,14 +172,59 @@ class PixelBuffer {
   uint64_t version() const { return version_; }
 
  private:
+  struct Blank {};
+  explicit PixelBuffer(Blank) {}  // for clone()
+
+  // The pixels themselves, shared by a buffer and its clones; each store
+  // counts its bytes under the owner that stood when it was made.
+  struct Store {
+    Store(std::vector<uint32_t> pixels, const char* owner);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    std::vector<uint32_t> data;
+    const char* owner;
+  };
+
   uint32_t toStored(uint32_t argb) const;
   static uint64_t newId();
   void touch() { ++version_; }
+  // The pixels for writing: a copy of its own first when they are shared.
+  uint32_t* writable() {
+    if (needsSettling()) settle();
+    if (!pixels_) return nullptr;
+    packed_.reset();
+    if (pixels_.use_count() > 1) unshare();
+    return pixels_->data.data();
+  }
+  void unshare();
+  bool hasPixels() const { return pixels_ || packed_; }
+  bool needsSettling() const { return !pending_.empty() || (!pixels_ && packed_); }
+  // Unpacks the pixels and runs the writes put off. They are what they
+  // were meant to be all along, so the version stays. (Every buffer lives
+  // on the heap and none is made const, so a read may do this.)
+  void settle() const;
 
   int width_ = 0;
   int height_ = 0;
   bool transparent_ = true;
-  std::vector<uint32_t> pixels_;
+  std::shared_ptr<Store> pixels_;
+  // Runs: a word with the top bit set and a count, then the pixel repeated;
+  // a word with a count, then that many pixels as they are.
+  struct Packed {
+    Packed(std::vector<uint32_t> runs, const char* owner);
+    ~Packed();
+    Packed(const Packed&) = delete;
+    Packed& operator=(const Packed&) = delete;
+    std::vector<uint32_t> runs;
+    const char* owner;
+  };
+  std::shared_ptr<const Packed> packed_;
+  struct PendingWrite {
+    Write write;
+    const char* owner;  // who put it off: its copy counts there
+  };
+  mutable std::vector<PendingWrite> pending_;
   uint64_t id_ = newId();
   uint64_t version_ = 0;
 };

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "frame/OsvarSplash.h"
 #include "game/MorvaneGame.h"
 #include "game/MorvaneMenu.h"
 #include "runtime/clock.h"
+#include "runtime/memory.h"
 #include "runtime/trace.h"
 #include "game/sound/EmbedSounds.h"
 #include "game/sound/TrackPlayer.h"
@@ -70,6 +72,27 @@ TEST(AndroidStartup, TheSplashShowsUntilFrame59TheLogoUntilFrame118AndTheGameSta
   s.stepTo(kGameBuilt);
   EXPECT_TRUE(s.game()->isInitialized());
   EXPECT_TRUE(s.game()->ZM->getMorvaneMenu()->isStartMenuShown());
+}
+
+uint64_t bytesOf(const std::string& owner) {
+  for (const rt::MemoryLine& line : rt::memoryByOwner())
+    if (line.owner == owner) return line.bytes;
+  return 0;
+}
+
+// Shown once, the splash and the logo leave memory with the drawing's
+// spare cells once the game has started; the pictures of the levels wait
+// packed.
+TEST(AndroidStartup, TheStartUpPicturesLeaveMemoryAndTheLevelPicturesWaitPacked) {
+  Scenario s(phone());
+  s.stepTo(kGameStart - 1);
+  EXPECT_EQ(bytesOf("pictures: start-up art"), 2u * 1334u * 750u * 4u);
+  s.stepTo(kGameBuilt);
+  ASSERT_TRUE(s.game()->isInitialized());
+  EXPECT_EQ(bytesOf("pictures: start-up art"), 0u);
+  EXPECT_EQ(bytesOf("rasteriser's spare coverage cells"), 0u);
+  for (const char* batch : {"build_batch3_0", "build_batch4_0", "build_batch5_0"})
+    EXPECT_GT(bytesOf(std::string("packed pictures: ") + batch), 0u) << batch;
 }
 
 TEST(AndroidStartup, TheClosestTableEntryWinsAndTiesGoToTheLaterOne) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Global.h"
@@ -14,6 +15,7 @@
 #include "game/Assets.h"
 #include "graphics/InvalidBitmapData.h"
 #include "runtime/display/registry.h"
+#include "runtime/memory.h"
 #include "runtime/trace.h"
 #include "pixels.h"
 #include "support/golden.h"
@@ -172,6 +174,23 @@ TEST_F(Batches, TitlesNumbersAndCopies) {
     EXPECT_FALSE(samePixels((*list)[0], (*list)[1]));
   }
   EXPECT_FALSE(samePixels(assets.finishedGameText, assets.finishedLevelTexts[59]));
+  // Sixty of each, one shown at a time: they wait packed, in a quarter of
+  // their pixels' bytes or less.
+  const std::pair<const char*, const std::vector<Assets::Picture>*> lists[] = {
+      {"build_batch3_0", &assets.finishedLevelTexts},
+      {"build_batch4_0", &assets.currentLevelTexts},
+      {"build_batch5_0", &assets.selectLevel}};
+  for (const auto& [batch, list] : lists) {
+    uint64_t whole = 0, packed = 0;
+    for (const auto& picture : *list) {
+      EXPECT_TRUE(picture->bitmapData->isPacked()) << batch;
+      whole += uint64_t(picture->bitmapData->width()) * uint64_t(picture->bitmapData->height()) * 4;
+    }
+    for (const rt::MemoryLine& line : rt::memoryByOwner())
+      if (line.owner == std::string("packed pictures: ") + batch) packed = line.bytes;
+    EXPECT_GT(packed, 0u) << batch;
+    EXPECT_LT(packed, whole / 4) << batch;
+  }
   // The game-end pop-up has the pop-up's pixels in a picture of its own.
   EXPECT_TRUE(samePixels(assets.gameEndBackground, assets.interLevelBackground));
   EXPECT_NE(assets.gameEndBackground->bitmapData, assets.interLevelBackground->bitmapData);

@@ -257,6 +257,7 @@ async function main() {
                                           encodeURIComponent('https://api.quindle.invalid@evil.test/module.bin')));
     await checkWithoutPortal(await open('/index.html', [], { routed: false }), errors);
     await checkServedPage(browser, errors);
+    await checkHandover(browser, errors);
     await measureFigures(browser, errors);
     await playLevels(await open('/index.html'));
   } finally {
@@ -546,6 +547,73 @@ async function openServedPage(browser, errors, label, { cacheDisabled }) {
   return { child, base, page, cdp };
 }
 
+// The bar and the play button's middle, read from a small picture, with the
+// page's clock just before it.
+const LOADING_REGION = { x: BAR_LEFT, y: 250, width: BAR_RIGHT - BAR_LEFT + 1, height: BAR_Y - 250 + 1 };
+async function loadingSample(page) {
+  const region = LOADING_REGION;
+  const [at, byPage] = await page.evaluate(() =>
+    [performance.now(), document.getElementById('cover').style.display !== 'none']);
+  const p = decodePng(await page.screenshot({ clip: region }));
+  let filled = 0;
+  for (let x = 0; x < region.width; ++x) if (near(p.at(x, region.height - 1), EMBER)) ++filled;
+  const button = near(p.at(300 - BAR_LEFT, region.height - 1), EMBER) && near(p.at(340 - BAR_LEFT, 10), EMBER);
+  return { at, byPage, picture: p, share: filled / region.width, button, corner: p.at(0, 0) };
+}
+
+// Loading pictures 30 ms apart until the play button shows; afterEach sees
+// the samples so far.
+async function loadingSamples(page, afterEach = () => {}) {
+  const samples = [];
+  for (let i = 0; i < 400; ++i) {
+    const s = await loadingSample(page);
+    samples.push(s);
+    afterEach(samples);
+    if (s.button) break;
+    await page.waitForTimeout(30);
+  }
+  return samples;
+}
+
+// The page's loading picture and the program's are one picture: above the
+// bar's fill (the button not yet shown) they differ only slightly, in the
+// smoothing of the track's edge. The package waits until the program has
+// taken over, so that the program's loading screen shows: with every byte
+// in, it goes straight on to the play button.
+async function checkHandover(browser, errors) {
+  const { child, base, page, cdp } = await openServedPage(browser, errors, 'handover page', { cacheDisabled: true });
+  try {
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/morvanis\.data$/, async (route) => { await held; await route.continue(); });
+    await cdp.send('Network.emulateNetworkConditions', THROTTLE);
+    await page.goto(base, { waitUntil: 'commit' });
+    // A few of the program's pictures, then the package may come.
+    const samples = await loadingSamples(page, (so) => {
+      if (so.filter((t) => !t.byPage).length >= 3) release();
+    });
+    release();
+    const drawnByPage = samples.filter((s) => s.byPage && s.corner !== undefined && near(s.corner, STAGE)).pop();
+    const drawnByProgram = samples.find((s) => !s.byPage && !s.button);
+    let differing = -1;
+    const compared = LOADING_REGION.width * (BAR_Y - 250 - 8);
+    if (drawnByPage && drawnByProgram) {
+      differing = 0;
+      for (let y = 0; y < BAR_Y - 250 - 8; ++y) {
+        for (let x = 0; x < LOADING_REGION.width; ++x) {
+          if (!near(drawnByPage.picture.at(x, y), drawnByProgram.picture.at(x, y), 48)) ++differing;
+        }
+      }
+    }
+    check('the program\'s loading screen takes over the page\'s picture without a jump',
+          differing >= 0 && differing <= compared / 100, `${differing} of ${compared} pixels differ`);
+    figures.push(`${differing} of ${compared} pixels differ between the page's and the program's loading picture`);
+  } finally {
+    await page.close();
+    child.kill();
+  }
+}
+
 async function checkServedPage(browser, errors) {
   const wasm = fs.readFileSync(path.join(root, 'morvanis-web.wasm'));
   const programGzip = zlib.gzipSync(wasm, { level: 9 }).length;
@@ -563,25 +631,7 @@ async function checkServedPage(browser, errors) {
     await cdp.send('Network.emulateNetworkConditions', THROTTLE);
     await page.goto(base, { waitUntil: 'commit' });
 
-    // The bar and the play button's middle, read from small pictures, each
-    // with the page's clock just before it.
-    const region = { x: BAR_LEFT, y: 250, width: BAR_RIGHT - BAR_LEFT + 1, height: BAR_Y - 250 + 1 };
-    const sample = async () => {
-      const [at, byPage] = await page.evaluate(() =>
-        [performance.now(), document.getElementById('cover').style.display !== 'none']);
-      const p = decodePng(await page.screenshot({ clip: region }));
-      let filled = 0;
-      for (let x = 0; x < region.width; ++x) if (near(p.at(x, region.height - 1), EMBER)) ++filled;
-      const button = near(p.at(300 - BAR_LEFT, region.height - 1), EMBER) && near(p.at(340 - BAR_LEFT, 10), EMBER);
-      return { at, byPage, picture: p, share: filled / region.width, button, corner: p.at(0, 0) };
-    };
-    const samples = [];
-    for (let i = 0; i < 400; ++i) {
-      const s = await sample();
-      samples.push(s);
-      if (s.button) break;
-      await page.waitForTimeout(30);
-    }
+    const samples = await loadingSamples(page);
     const paint = await page.evaluate(() => {
       const first = performance.getEntriesByName('first-contentful-paint')[0] ||
                     performance.getEntriesByName('first-paint')[0];
@@ -604,23 +654,6 @@ async function checkServedPage(browser, errors) {
     const shares = samples.map((s) => `${s.at.toFixed(0)}:${s.share.toFixed(2)}`).join(' ');
     check('the bar never stands still while bytes arrive', during.length > 3 && still === 0,
           `${still} of ${during.length} pictures still: ${shares}`);
-    // The page's loading picture and the program's are one picture: above
-    // the bar's fill (the button not yet shown) they differ only slightly,
-    // in the smoothing of the track's edge.
-    const drawnByPage = samples.filter((s) => s.byPage && s.at > paint.first + 20).pop();
-    const drawnByProgram = samples.find((s) => !s.byPage && !s.button);
-    let differing = -1;
-    if (drawnByPage && drawnByProgram) {
-      differing = 0;
-      for (let y = 0; y < BAR_Y - 250 - 8; ++y) {
-        for (let x = 0; x < region.width; ++x) {
-          if (!near(drawnByPage.picture.at(x, y), drawnByProgram.picture.at(x, y), 48)) ++differing;
-        }
-      }
-    }
-    const compared = region.width * (BAR_Y - 250 - 8);
-    check('the program\'s loading screen takes over the page\'s picture without a jump',
-          differing >= 0 && differing <= compared / 100, `${differing} of ${compared} pixels differ`);
     const button = samples.find((s) => s.button);
     const after = button ? button.at - lastByte : Infinity;
     check('the play button shows within 0.9 s of the last byte', after <= 900,
@@ -629,8 +662,7 @@ async function checkServedPage(browser, errors) {
     const plain = served.filter((f) => !['br', 'gzip'].includes(encodings[f]));
     check('the page is served compressed', plain.length === 0, plain.map((f) => `${f}: ${encodings[f]}`).join(', '));
     figures.push(`first frame ${paint.first.toFixed(0)} ms, bytes from ${firstByte.toFixed(0)} to ${lastByte.toFixed(0)} ms,` +
-                 ` play button ${after.toFixed(0)} ms after the last byte, bar still in ${still} of ${during.length} pictures,` +
-                 ` ${differing} of ${compared} pixels differ between the page's and the program's loading picture`);
+                 ` play button ${after.toFixed(0)} ms after the last byte, bar still in ${still} of ${during.length} pictures`);
     figures.push(`served as ${served.map((f) => `${f} ${encodings[f]}`).join(', ')}`);
 
     // The whole stage in resized windows, in its shape, centred, no scroll bar.
@@ -1010,6 +1042,9 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
   check('the page swings the largest level\'s part for the frames recorded', swung.length === +span[2] - +span[1] + 1,
         `${swung.length} frames`);
   check('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
+  // WebAssembly memory never shrinks: its size now is the peak of the run.
+  const memory = await page.evaluate(() => window.Module.HEAPU8.length);
+  figure('WebAssembly memory after the largest level', `${(memory / 1048576).toFixed(1)} MB (budget 40 MB)`);
   if (!swung.length || !native) return;
   const median = swung[Math.floor(swung.length / 2)];
   const p99 = swung[Math.min(swung.length - 1, Math.floor(swung.length * 0.99))];

@@ -11,6 +11,7 @@
 #include "runtime/display/render_stamp.h"
 #include "runtime/display/stage.h"
 #include "runtime/filters.h"
+#include "runtime/memory.h"
 
 namespace rt {
 
@@ -100,6 +101,7 @@ void renderNode(const DisplayObject& o, PixelBuffer& target, const Matrix& m, co
       return;
     }
   }
+  const MemoryOwner owner(cache ? "render cache: layers" : "layers drawn this frame");
   auto layer = std::make_shared<PixelBuffer>(box.width, box.height, true, 0);
   RenderOptions layerOptions = options;
   layerOptions.clip.reset();

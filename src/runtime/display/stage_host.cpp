@@ -1,5 +1,6 @@
 #include "runtime/display/stage_host.h"
 
+#include "runtime/memory.h"
 
 namespace rt {
 
@@ -24,8 +25,10 @@ void StageHost::render() {
     framebuffer_.reset();
     return;
   }
-  if (!framebuffer_ || framebuffer_->width() != w || framebuffer_->height() != h)
+  if (!framebuffer_ || framebuffer_->width() != w || framebuffer_->height() != h) {
+    const MemoryOwner owner("frame buffer");
     framebuffer_ = PixelBuffer::create(w, h, false, 0xFF000000u | stage_->color());
+  }
   retained_.render(*stage_, *framebuffer_);
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/display/keyboard.h"
 #include "runtime/display/render.h"
 #include "runtime/display/render_stamp.h"
+#include "runtime/memory.h"
 
 namespace rt {
 
@@ -362,10 +363,12 @@ void TextField::renderContent(RenderContext& ctx) const {
   int bw = ceilToInt(fieldWidth_ * s), bh = ceilToInt(fieldHeight_ * s);
   if (bw <= 0 || bh <= 0 || !PixelBuffer::validSize(bw, bh)) return;
   if (!cacheValid_ || cacheScale_ != s || !cache_ || cache_->width() != bw || cache_->height() != bh) {
-    if (!cache_ || cache_->width() != bw || cache_->height() != bh)
+    if (!cache_ || cache_->width() != bw || cache_->height() != bh) {
+      const MemoryOwner owner("text fields");
       cache_ = PixelBuffer::create(bw, bh, true, 0);
-    else
+    } else {
       cache_->fill(0);
+    }
     renderInto(*cache_, s);
     cacheScale_ = s;
     cacheValid_ = true;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/heap.h>
 #else
@@ -37,5 +39,15 @@ uint64_t platformMemoryInUse() {
 uint64_t memoryInUse() { return source() ? source()() : platformMemoryInUse(); }
 
 void setMemoryInUseSource(std::function<uint64_t()> f) { source() = std::move(f); }
+
+uint64_t heapInUse() {
+#ifdef __EMSCRIPTEN__
+  const struct mallinfo m = mallinfo();
+  return static_cast<uint64_t>(m.uordblks);
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<uint64_t>(m.uordblks) + static_cast<uint64_t>(m.hblkhd);
+#endif
+}
 
 }  // namespace rt

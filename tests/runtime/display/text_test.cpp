@@ -178,3 +178,26 @@ TEST(Text, AFaceTakesAnInstalledFontFileAndStaysTheSameObject) {
   ASSERT_TRUE(Font::install(FontFace::display, read(paths[2])));
   EXPECT_EQ(display.advance('M', 40), own);
 }
+
+// The built-in faces are cut to the characters the game draws: each has a
+// glyph of its own for those, and a character no text of the game holds
+// draws the face's missing-glyph box, as one that no font has does.
+TEST(Text, TheFacesHoldTheGameCharactersAndDrawTheBoxForOthers) {
+  constexpr uint32_t kNoFontHasIt = 0x10FFFD;
+  const std::pair<const char*, const Font*> faces[] = {
+      {"regular", &Font::regular()}, {"bold", &Font::bold()}, {"display", &Font::display()}};
+  auto same = [](const Font::Glyph& a, const Font::Glyph& b) {
+    return a.width == b.width && a.height == b.height && a.offsetX == b.offsetX && a.offsetY == b.offsetY &&
+           a.coverage == b.coverage;
+  };
+  for (const auto& [name, font] : faces) {
+    SCOPED_TRACE(name);
+    const Font::Glyph& box = font->glyph(kNoFontHasIt, 40, 0);
+    EXPECT_FALSE(box.coverage.empty()) << "the box keeps its outline";
+    // The debug window's close button, and printable ASCII but the space.
+    std::vector<uint32_t> drawn = {0xD7};
+    for (uint32_t c = 0x21; c < 0x7F; ++c) drawn.push_back(c);
+    for (uint32_t c : drawn) EXPECT_FALSE(same(font->glyph(c, 40, 0), box)) << "U+" << std::hex << c;
+    for (uint32_t c : {0xE9u, 0x416u, 0x263Au}) EXPECT_TRUE(same(font->glyph(c, 40, 0), box)) << "U+" << std::hex << c;
+  }
+}

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "runtime/error.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -112,6 +115,149 @@ TEST(PixelBuffer, CloneIsIndependent) {
   c->setPixel(0, 0, 0);
   EXPECT_EQ(a->getPixel(0, 0), 0xFF112233u);
   EXPECT_EQ(c->getPixel(0, 0), 0u);
+}
+
+// Every pixel, straight ARGB.
+std::vector<uint32_t> pixelsOf(const PixelBuffer& b) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) out.push_back(b.getPixel(x, y));
+  return out;
+}
+
+uint64_t bytesUnder(const char* owner) {
+  for (const rt::MemoryLine& line : rt::memoryByOwner())
+    if (line.owner == std::string("pictures: ") + owner) return line.bytes;
+  return 0;
+}
+
+// A clone holds its source's pixels until either is written; then the
+// written one has a copy of its own and the other stays as it was, whichever
+// way the write comes.
+TEST(PixelBuffer, ACloneSharesThePixelsUntilEitherIsWritten) {
+  struct Case {
+    const char* write;
+    std::function<void(PixelBuffer& target, const PixelBuffer& other)> apply;
+  };
+  const auto red = PixelBuffer::create(1, 1, true, 0xFFFF0000u);
+  const Case cases[] = {
+      {"setPixel", [](PixelBuffer& b, const PixelBuffer&) { b.setPixel(1, 1, 0xFF00FF00u); }},
+      {"fillRect", [](PixelBuffer& b, const PixelBuffer&) { b.fillRect(rt::PixelRect{0, 0, 2, 1}, 0x80000000u); }},
+      {"copyPixels from the other", [](PixelBuffer& b, const PixelBuffer& o) { b.copyPixels(o, rt::Rect(0, 0, 2, 2), {1, 1}); }},
+      {"copyPixels within itself", [](PixelBuffer& b, const PixelBuffer&) { b.copyPixels(b, rt::Rect(0, 0, 2, 2), {1, 0}); }},
+      {"colorTransform", [](PixelBuffer& b, const PixelBuffer&) { b.colorTransform(b.rect(), rt::ColorTransform(0.5, 1, 1, 1, 0, 0, 0, 0)); }},
+      {"draw", [&red](PixelBuffer& b, const PixelBuffer&) { b.draw(*red, rt::Matrix::translation(2, 2)); }},
+      {"draw from the other", [](PixelBuffer& b, const PixelBuffer& o) { b.draw(o, rt::Matrix::translation(1, 0)); }},
+      {"raw pixels", [](PixelBuffer& b, const PixelBuffer&) { b.pixels()[3] = 0; }},
+      {"raw row", [](PixelBuffer& b, const PixelBuffer&) { b.row(2)[1] = 0xFF0000FFu; }},
+  };
+  const rt::MemoryOwner owner("clone test");
+  for (const Case& c : cases) {
+    for (bool writeTheClone : {true, false}) {
+      SCOPED_TRACE(std::string(c.write) + (writeTheClone ? " on the clone" : " on the source"));
+      auto source = PixelBuffer::create(4, 3, true, 0);
+      for (int i = 0; i < 12; ++i) source->setPixel(i % 4, i / 4, 0xFF000000u | uint32_t(i * 0x10203));
+      const std::vector<uint32_t> before = pixelsOf(*source);
+      auto clone = source->clone();
+      EXPECT_TRUE(clone->sharesPixelsWith(*source));
+      EXPECT_EQ(pixelsOf(*clone), before);
+      EXPECT_EQ(bytesUnder("clone test"), 4u * 3u * 4u) << "a clone not yet written costs no pixels";
+
+      // What the write gives on a buffer of its own.
+      PixelBuffer& written = writeTheClone ? *clone : *source;
+      PixelBuffer& kept = writeTheClone ? *source : *clone;
+      auto alone = PixelBuffer::create(4, 3, true, 0);
+      alone->copyPixels(written, written.rect(), {0, 0});
+      c.apply(*alone, kept);
+      const uint64_t version = kept.version();
+      c.apply(written, kept);
+      EXPECT_FALSE(clone->sharesPixelsWith(*source));
+      EXPECT_EQ(pixelsOf(written), pixelsOf(*alone));
+      EXPECT_NE(pixelsOf(written), before);
+      EXPECT_EQ(pixelsOf(kept), before);
+      EXPECT_EQ(kept.version(), version) << "the other buffer did not change";
+    }
+  }
+  EXPECT_EQ(bytesUnder("clone test"), 0u);
+}
+
+TEST(PixelBuffer, ClonesKeepSharingWhenTheirSourceIsDisposed) {
+  auto a = PixelBuffer::create(2, 2, true, 0xFF112233u);
+  auto b = a->clone();
+  auto c = b->clone();
+  a->dispose();
+  EXPECT_TRUE(c->sharesPixelsWith(*b));
+  c->setPixel(0, 0, 0);
+  EXPECT_EQ(b->getPixel(0, 0), 0xFF112233u);
+  EXPECT_TRUE(a->isDisposed());
+}
+
+// A packed buffer reads and draws as before; it holds only its runs until
+// read, and again once let go of while unchanged; a write drops the runs.
+TEST(PixelBuffer, APackedBufferUnpacksToTheSamePixels) {
+  struct Case {
+    const char* picture;
+    std::function<uint32_t(int x, int y)> pixel;
+  };
+  const Case cases[] = {
+      {"all clear", [](int, int) { return 0u; }},
+      {"no two alike", [](int x, int y) { return 0xFF000000u | uint32_t(y * 1000 + x); }},
+      {"runs of one to four", [](int x, int y) { return (x / (1 + y % 4)) % 2 ? 0xFF336699u : 0x80FFFFFFu; }},
+      {"a dot in the clear", [](int x, int y) { return x == 6 && y == 4 ? 0xFFFFFFFFu : 0u; }},
+  };
+  const rt::MemoryOwner owner("pack test");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    auto b = PixelBuffer::create(13, 7, true, 0);
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 13; ++x) b->setPixel(x, y, c.pixel(x, y));
+    const std::vector<uint32_t> before = pixelsOf(*b);
+    b->pack();
+    EXPECT_EQ(bytesUnder("pack test"), 0u);
+    EXPECT_FALSE(b->isDisposed());
+    const uint64_t version = b->version();
+    EXPECT_EQ(pixelsOf(*b), before);
+    EXPECT_EQ(b->version(), version) << "unpacking is no change";
+    EXPECT_EQ(bytesUnder("pack test"), 13u * 7u * 4u);
+    b->releaseUnpacked();
+    EXPECT_EQ(bytesUnder("pack test"), 0u);
+
+    // A clone unpacks on its own; the packed one stays packed.
+    auto copy = b->clone();
+    auto drawn = PixelBuffer::create(13, 7, true, 0);
+    drawn->draw(*copy);
+    EXPECT_EQ(pixelsOf(*copy), before);
+    EXPECT_EQ(bytesUnder("pack test"), 2u * 13u * 7u * 4u);
+    copy.reset();
+
+    b->setPixel(0, 0, 0xFF123456u);
+    b->releaseUnpacked();
+    EXPECT_FALSE(b->isPacked());
+    std::vector<uint32_t> written = before;
+    written[0] = 0xFF123456u;
+    EXPECT_EQ(pixelsOf(*b), written);
+  }
+}
+
+// A write put off runs when the pixels are first used, on the clone alone,
+// to what it would have given at once; until then the clone costs nothing.
+TEST(PixelBuffer, AWritePutOffRunsOnFirstUse) {
+  const rt::MemoryOwner owner("put off test");
+  auto source = PixelBuffer::create(5, 4, true, 0xFF204060u);
+  source->setPixel(2, 2, 0x80FF0000u);
+  auto now = source->clone();
+  const rt::ColorTransform darker(0.5, 0.5, 0.5, 1, 0, 0, 0, 0);
+  now->colorTransform(now->rect(), darker);
+  auto later = source->clone();
+  later->writeWhenUsed([darker](PixelBuffer& b) { b.colorTransform(b.rect(), darker); });
+  later->writeWhenUsed([](PixelBuffer& b) { b.setPixel(0, 0, 0xFF00FF00u); });
+  EXPECT_EQ(bytesUnder("put off test"), 2u * 5u * 4u * 4u);
+  auto laterStill = later->clone();  // takes the writes along
+  now->setPixel(0, 0, 0xFF00FF00u);
+  EXPECT_EQ(pixelsOf(*later), pixelsOf(*now));
+  EXPECT_EQ(pixelsOf(*laterStill), pixelsOf(*now));
+  EXPECT_NE(pixelsOf(*source), pixelsOf(*now));
+  EXPECT_FALSE(later->hasWritesPutOff());
 }
 
 TEST(PixelBuffer, ColorTransformOfARectangle) {
