@@ -192,12 +192,12 @@ TEST(Text, TheFacesHoldTheGameCharactersAndDrawTheBoxForOthers) {
   };
   for (const auto& [name, font] : faces) {
     SCOPED_TRACE(name);
-    const Font::Glyph& box = font->glyph(kNoFontHasIt, 40, 0);
+    const Font::Glyph& box = font->glyph(kNoFontHasIt, 24, 0);
     EXPECT_FALSE(box.coverage.empty()) << "the box keeps its outline";
     // The debug window's close button, and printable ASCII but the space.
     std::vector<uint32_t> drawn = {0xD7};
     for (uint32_t c = 0x21; c < 0x7F; ++c) drawn.push_back(c);
-    for (uint32_t c : drawn) EXPECT_FALSE(same(font->glyph(c, 40, 0), box)) << "U+" << std::hex << c;
-    for (uint32_t c : {0xE9u, 0x416u, 0x263Au}) EXPECT_TRUE(same(font->glyph(c, 40, 0), box)) << "U+" << std::hex << c;
+    for (uint32_t c : drawn) EXPECT_FALSE(same(font->glyph(c, 24, 0), box)) << "U+" << std::hex << c;
+    for (uint32_t c : {0xE9u, 0x416u, 0x263Au}) EXPECT_TRUE(same(font->glyph(c, 24, 0), box)) << "U+" << std::hex << c;
   }
 }
