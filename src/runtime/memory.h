@@ -48,7 +48,7 @@ struct MemoryLine {
 };
 // Pixel buffers by owner ("pictures: NAME", unnamed ones as "pictures:
 // other"; packed ones as "packed pictures: NAME"), then the drawing code's
-// caches, largest first within each group.
+// caches and the sounds' decoded samples, largest first within each group.
 std::vector<MemoryLine> memoryByOwner();
 
 // Lets go of what the drawing code keeps for the next large drawing (its

@@ -7,6 +7,7 @@
 
 #include "runtime/coverage.h"
 #include "runtime/display/render_cache.h"
+#include "runtime/sound.h"
 
 namespace rt {
 namespace {
@@ -92,6 +93,7 @@ std::vector<MemoryLine> memoryByOwner() {
   const uint64_t cached = RenderCache::instance().stats().bytes;
   others.push_back({"render cache: coverage", cached > layers ? cached - layers : 0});
   others.push_back({"rasteriser's spare coverage cells", detail::spareCoverageBytes()});
+  others.push_back({"sounds: decoded samples", Sound::liveDecodedBytes()});
   auto largestFirst = [](const MemoryLine& a, const MemoryLine& b) {
     return a.bytes != b.bytes ? a.bytes > b.bytes : a.owner < b.owner;
   };

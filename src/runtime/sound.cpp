@@ -96,15 +96,45 @@ struct ArrivingSource : Sound::Source {
 
 }  // namespace
 
+namespace {
+
+// Every sound alive, for the memory report.
+struct LiveSounds {
+  std::mutex lock;
+  std::vector<const Sound*> sounds;
+};
+LiveSounds& liveSounds() {
+  static LiveSounds* live = new LiveSounds;  // outlives the sounds held in statics
+  return *live;
+}
+
+}  // namespace
+
 Sound::Sound(std::unique_ptr<Source> source, size_t frames, int channels, int rate, bool complete, double bufferMs)
     : source_(std::move(source)),
       frames_(frames),
       complete_(complete),
       channels_(channels),
       rate_(rate),
-      bufferMs_(bufferMs) {}
+      bufferMs_(bufferMs) {
+  LiveSounds& live = liveSounds();
+  std::lock_guard<std::mutex> hold(live.lock);
+  live.sounds.push_back(this);
+}
 
-Sound::~Sound() = default;
+Sound::~Sound() {
+  LiveSounds& live = liveSounds();
+  std::lock_guard<std::mutex> hold(live.lock);
+  std::erase(live.sounds, this);
+}
+
+uint64_t Sound::liveDecodedBytes() {
+  LiveSounds& live = liveSounds();
+  std::lock_guard<std::mutex> hold(live.lock);
+  uint64_t total = 0;
+  for (const Sound* sound : live.sounds) total += sound->heldBytes();
+  return total;
+}
 
 std::shared_ptr<const Sound::Block> Sound::block(size_t frame) const { return source_->block(frame); }
 

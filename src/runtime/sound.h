@@ -75,6 +75,8 @@ class Sound {
   std::shared_ptr<const Block> block(size_t frame) const;
   // Bytes of decoded samples the sound holds now.
   size_t heldBytes() const;
+  // The decoded samples every live sound holds, for the memory report.
+  static uint64_t liveDecodedBytes();
 
   ~Sound();
   Sound(const Sound&) = delete;

@@ -8,6 +8,7 @@
 
 #include "runtime/error.h"
 #include "runtime/frame_tasks.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -119,6 +120,21 @@ TEST_F(SoundTest, OggVorbisThatDoesNotDecodeIsRefused) {
       EXPECT_STREQ(e.what(), "sound: not an Ogg Vorbis stream");
     }
   }
+}
+
+// The memory report counts the decoded samples of the sounds alive, and
+// a sound that goes takes its share with it.
+TEST_F(SoundTest, TheMemoryReportCountsTheSamplesOfTheLiveSounds) {
+  auto decoded = [] {
+    for (const rt::MemoryLine& line : rt::memoryByOwner())
+      if (line.owner == "sounds: decoded samples") return line.bytes;
+    return uint64_t{0};
+  };
+  const uint64_t before = decoded();
+  auto tone = constant(100, 1000, 2);  // 100 stereo frames
+  EXPECT_EQ(decoded(), before + 100 * 2 * sizeof(int16_t));
+  tone.reset();
+  EXPECT_EQ(decoded(), before);
 }
 
 TEST_F(SoundTest, LoopCountsZeroAndOnePlayOnce) {
