@@ -459,22 +459,14 @@ void SoundChannel::stop() {
       std::erase(mixer_->voices_, voice_);
       // What is heard fades out on a copy; the channel keeps its position.
       if (mixer_->rampMs_ > 0 && (voice_->gainL != 0 || voice_->gainR != 0)) {
-        auto tail = std::make_shared<Voice>();
-        tail->sound = voice_->sound;
-        tail->position = voice_->position;
-        tail->repeatFrame = voice_->repeatFrame;
-        tail->playsLeft = voice_->playsLeft;
-        tail->transform = voice_->transform;
+        auto tail = std::make_shared<Voice>(*voice_);
+        tail->active = true;
+        tail->stopped = false;
         tail->fadingOut = true;
-        tail->waiting = voice_->waiting;
-        tail->gainL = voice_->gainL;
-        tail->gainR = voice_->gainR;
-        tail->targetL = voice_->targetL;
-        tail->targetR = voice_->targetR;
-        tail->rampLeft = voice_->rampLeft;
         tail->levelSet = true;
-        tail->blocks[0] = voice_->blocks[0];
-        tail->blocks[1] = voice_->blocks[1];
+        tail->repeatsUnreported = 0;
+        tail->onComplete = nullptr;  // a tail reports nothing
+        tail->onRepeat = nullptr;
         mixer_->tails_.push_back(std::move(tail));
       }
     }
