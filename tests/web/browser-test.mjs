@@ -1056,17 +1056,68 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
            `${((end.cpu - start.cpu) / frames).toFixed(2)} ms a frame over all of Chromium's processes` +
            ` (${frames} frames in ${((end.at - start.at) / 1000).toFixed(1)} s)`);
   }
-  // The level at rest after the release: what the page costs while nothing moves.
-  await page.waitForTimeout(1000);
+  // The level at rest once the released part has stopped swinging: what the
+  // page costs while nothing moves.
+  const released = performance.now();
+  let resting = false;
+  while (!resting && performance.now() - released < 20000) resting = !await onRefresh(page);
+  check('the released part comes to rest and the page\'s loop leaves the display\'s refresh', resting,
+        'the canvas still changed 20 s after the release');
+  figure('the released part at rest', `${((performance.now() - released) / 1000).toFixed(1)} s after the release`);
   const restFrom = browserCpuMs(), restStart = performance.now();
   await page.waitForTimeout(3000);
   const restMs = (browserCpuMs() - restFrom) * 1000 / (performance.now() - restStart);
   figure('the largest level at rest', `${restMs.toFixed(0)} ms of CPU a second over all of Chromium's processes`);
+  await checkLoopAtRest(page, canvas);
   const beside = backToBack
     ? `; natively back to back ${(+backToBack[1]).toFixed(2)} ms (${(median / +backToBack[1]).toFixed(1)}x)` : '';
   figure('the median frame while a part of the largest level is dragged',
          `${median.toFixed(2)} ms in the browser, ${(+native[1]).toFixed(2)} ms natively at the game's pace` +
          ` in this run (${(median / +native[1]).toFixed(1)}x; budget 2.5x)${beside}`);
+}
+
+// Whether the page's loop waits on the display's refresh: it asks for an
+// animation frame within a quarter of a second.
+function onRefresh(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const own = window.requestAnimationFrame;
+    let asked = 0;
+    window.requestAnimationFrame = (f) => { ++asked; return own.call(window, f); };
+    setTimeout(() => { window.requestAnimationFrame = own; resolve(asked > 0); }, 250);
+  }));
+}
+
+// At rest the page's loop waits on a timer instead of the display's refresh,
+// still at the game's 60 frames a second; a picture that changes, or a hidden
+// page, puts it back on the refresh.
+async function checkLoopAtRest(page, canvas) {
+  const onTimer = async () => !await onRefresh(page);
+  check('the level still at rest waits on a timer, not on the display\'s refresh', await onTimer());
+  const frames = await page.evaluate(() => new Promise((resolve) => {
+    let first = null, last = null;
+    window.Module.morvanisBeforeFrame = (frame) => { if (first === null) first = frame; last = frame; };
+    setTimeout(() => { window.Module.morvanisBeforeFrame = null; resolve(last - first); }, 2000);
+  }));
+  check('on the timer the game still runs 60 frames a second', frames >= 96 && frames <= 126,
+        `${frames} frames in 2 s`);
+  await page.evaluate(() => Object.defineProperty(document, 'hidden', { get: () => true, configurable: true }));
+  await page.waitForTimeout(300);
+  check('a hidden page goes back to the display\'s refresh, which the browser stops', !await onTimer());
+  await page.evaluate(() => { delete document.hidden; });
+  await page.waitForTimeout(300);
+  check('shown again at rest, the page goes back to the timer', await onTimer());
+  // The pause button's hover look is a change on the canvas.
+  const box = await canvas.boundingBox();
+  const before = decodePng(await canvas.screenshot());
+  await page.mouse.move(box.x + 32, box.y + 32);
+  const back = await onRefresh(page);
+  const hovered = decodePng(await canvas.screenshot());
+  check('a picture that changes puts the loop back on the display\'s refresh',
+        !near(hovered.at(32, 20), before.at(32, 20), 8) && back,
+        `pause button ${hex(hovered.at(32, 20))} from ${hex(before.at(32, 20))}, ${back ? 'on' : 'not on'} the refresh`);
+  await page.mouse.move(box.x + 4, box.y + 4);
+  await page.waitForTimeout(1000);
+  check('at rest again, the loop goes back to the timer', await onTimer());
 }
 
 // The median of the program's frame times over the next `ms` milliseconds

@@ -315,11 +315,35 @@ void SdlBackend::browserTick(void* self) {
     const double interval = frameInterval(backend->client_);
     const int mostPerCall = interval < 10.0 ? 16 : 1;
     const double now = emscripten_get_now();
-    if (run >= mostPerCall || now + interval / 4 < backend->nextBrowserFrame_) return;
+    if (run >= mostPerCall || now + interval / 4 < backend->nextBrowserFrame_) break;
     backend->nextBrowserFrame_ += interval;
     if (now - backend->nextBrowserFrame_ > 250.0) backend->nextBrowserFrame_ = now + interval;
     backend->browserFrame();
   }
+  backend->chooseBrowserTimer();
+}
+
+EM_JS(int, morvanis_page_hidden, (), { return document.hidden ? 1 : 0; });
+
+// Waiting on the display's refresh makes the browser build a frame of the
+// page at every refresh, which costs several times the program's own frame
+// when nothing moves. After half a second with nothing new on the canvas the
+// loop waits on a timer for the next frame due instead, and goes back to the
+// refresh as soon as a frame puts something on the canvas. A hidden page
+// stays on the refresh, which the browser stops, as it always has.
+void SdlBackend::chooseBrowserTimer() {
+  constexpr int kQuietFramesBeforeTimer = 30;
+  const bool timer = quietFrames_ >= kQuietFramesBeforeTimer && !morvanis_page_hidden();
+  if (timer) {
+    // Due frames run up to a quarter of a frame early; faster rates than a
+    // display's run the frames due together, as at each refresh.
+    const double interval = frameInterval(client_);
+    const double wait = interval < 10.0 ? 16.0 : nextBrowserFrame_ - emscripten_get_now();
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, std::max(1, static_cast<int>(wait)));
+  } else if (onTimer_) {
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  }
+  onTimer_ = timer;
 }
 
 void SdlBackend::browserFrame() {
@@ -521,6 +545,7 @@ void SdlBackend::presentToCanvas(const FrameView& view) {
   exposed_ = false;
   const PixelRect* first = whole ? &all : view.changed->data();
   const std::size_t count = whole ? 1 : view.changed->size();
+  quietFrames_ = count == 0 ? quietFrames_ + 1 : 0;
   for (const PixelRect* r = first; r != first + count; ++r) {
     for (int y = r->y; y < r->y + r->height; ++y) {
       const std::uint32_t* from = view.pixels + std::size_t(y) * std::size_t(view.stride) + std::size_t(r->x);

@@ -118,6 +118,7 @@ class SdlBackend final : public Host {
 #ifdef __EMSCRIPTEN__
   static void browserTick(void* self);
   void browserFrame();
+  void chooseBrowserTimer();
 #endif
 
   BackendOptions options_;
@@ -159,6 +160,10 @@ class SdlBackend final : public Host {
   std::function<void(const InputEvent&)> recorder_;
 #ifdef __EMSCRIPTEN__
   double nextBrowserFrame_ = 0;
+  // Frames in a row that put nothing on the canvas, and whether the loop
+  // waits on a timer instead of the display's refresh.
+  int quietFrames_ = 0;
+  bool onTimer_ = false;
 #endif
 };
 
