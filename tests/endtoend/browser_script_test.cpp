@@ -81,9 +81,11 @@ double median(std::vector<double> times) {
 // game's frame rate, the program idle in between, as the program's own
 // loop and the page run their frames; otherwise each follows the last at
 // once, as a benchmark loop runs them.
-void swingLargestLevel(bool paced, Swing& out) {
+void swingLargestLevel(bool paced, int width, int height, Swing& out) {
   const int position = puzzletest::largestLevelPosition();
   ProgramRun game;
+  game.width = width;
+  game.height = height;
   game.storeProgressBefore(position + 1);
   out.heading = "# a part of the largest level (play position " + std::to_string(position) +
                 ") swung round from stored progress, from the press on Play\n";
@@ -123,18 +125,29 @@ void swingLargestLevel(bool paced, Swing& out) {
 // in the header: at the game's pace, which is how the page's frames are
 // timed, and back to back. A frame after the machine idled finds its
 // caches cold and takes two to three times as long, so only the paced
-// figure compares like with like.
+// figure compares like with like. On the edition's own stage, and on the
+// larger stage of a phone's screen, where a drag frame draws the most.
 TEST(BrowserScript, APartOfTheLargestLevelIsSwungFromStoredProgress) {
-  Swing paced, straight;
-  ASSERT_NO_FATAL_FAILURE(swingLargestLevel(true, paced));
-  ASSERT_NO_FATAL_FAILURE(swingLargestLevel(false, straight));
-  // The game's clock is the frame count: pacing changes no frame.
-  EXPECT_EQ(paced.events, straight.events);
-  std::string script = paced.heading + "# swing frames " + std::to_string(paced.from) + " " +
-                       std::to_string(paced.from + kSwingFrames - 1) + "\n";
-  script += "# native median ms " + std::to_string(median(paced.times)) + "\n";
-  script += "# native back-to-back median ms " + std::to_string(median(straight.times)) + "\n";
-  writeOutput("browser-largest-level.txt", script + paced.events);
+  struct Size {
+    int width, height;
+    const char* output;
+  };
+  for (const Size size : {Size{kWidth, kHeight, "browser-largest-level.txt"},
+                          Size{1334, 750, "browser-largest-level-1334x750.txt"}}) {
+    SCOPED_TRACE(size.output);
+    Swing paced, straight;
+    ASSERT_NO_FATAL_FAILURE(swingLargestLevel(true, size.width, size.height, paced));
+    ASSERT_NO_FATAL_FAILURE(swingLargestLevel(false, size.width, size.height, straight));
+    // The game's clock is the frame count: pacing changes no frame.
+    EXPECT_EQ(paced.events, straight.events);
+    std::string script = paced.heading + "# stage " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height) + "\n";
+    script += "# swing frames " + std::to_string(paced.from) + " " +
+              std::to_string(paced.from + kSwingFrames - 1) + "\n";
+    script += "# native median ms " + std::to_string(median(paced.times)) + "\n";
+    script += "# native back-to-back median ms " + std::to_string(median(straight.times)) + "\n";
+    writeOutput(size.output, script + paced.events);
+  }
 }
 
 }  // namespace

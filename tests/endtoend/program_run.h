@@ -31,7 +31,7 @@ struct ProgramRun {
   // screens to the main menu.
   void start() {
     run.reset();
-    run = std::make_unique<Scenario>(ScenarioOptions{.width = kWidth, .height = kHeight, .storage = storage});
+    run = std::make_unique<Scenario>(ScenarioOptions{.width = width, .height = height, .storage = storage});
     if constexpr (CONFIG::android) {
       // The splash and the logo run by themselves; the game starts at frame 119.
       run->stepTo(118);
@@ -72,6 +72,9 @@ struct ProgramRun {
     EXPECT_TRUE(game().getMorvaneSaves().isLevelCompleted(shown - 1)) << shown;
   }
 
+  // The stage's size, the edition's own unless a test asks for another.
+  int width = kWidth;
+  int height = kHeight;
   std::shared_ptr<MemoryStore> storage = std::make_shared<MemoryStore>();
   std::unique_ptr<Scenario> run;
   rt::TraceCapture quiet;

@@ -987,7 +987,12 @@ async function playLevels({ page, canvas, log }) {
       check('after the reload Play goes on past the levels played (the progress is kept)', differing > 20,
             `${differing} title pixels differ from level 1's`);
     }
-    await swingLargestLevel({ page, canvas, log, toMenu });
+    await swingLargestLevel({ page, canvas, log, toMenu }, { script: swingScript, restChecks: true });
+    // The same swing on a phone's stage, where a drag frame draws the most.
+    await page.setViewportSize({ width: BIG_W, height: BIG_H });
+    await page.addInitScript((size) => { window.morvanisArguments = ['--size', size]; }, `${BIG_W}x${BIG_H}`);
+    await swingLargestLevel({ page, canvas, log, toMenu: () => toBigMenu(page, canvas) },
+                            { script: bigSwingScript, stage: `${BIG_W}x${BIG_H}` });
   } finally {
     await page.close();
   }
@@ -998,19 +1003,61 @@ async function playLevels({ page, canvas, log }) {
 // times the native run recorded): the median frame while it swings, against
 // the native median of the same frames in this run at the game's pace, as
 // the page runs them; the native back-to-back median is shown beside.
+// The play button of the loading screen on the 1334x750 stage, and the bar's
+// fill under it.
+const bigPlayButton = (p) => near(p.at(707, 395), EMBER) && near(p.at(567, 475), EMBER);
+// From the loading screen of a reloaded page on the 1334x750 stage to the
+// main menu: the play button pressed until the menu is up, which the
+// menu's page view in the trace tells.
+async function toBigMenu(page, canvas) {
+  const box = await canvas.boundingBox();
+  let menuUp = false;
+  const onConsole = (m) => { if (/page view \/Web\/MainMenu\b/.test(m.text())) menuUp = true; };
+  page.on('console', onConsole);
+  try {
+    for (let presses = 0; presses < 5 && !menuUp; ++presses) {
+      let shown = false;
+      for (let i = 0; i < 100 && !shown && !menuUp; ++i) {
+        const p = decodePng(await canvas.screenshot());
+        shown = p.width === BIG_W && p.height === BIG_H && bigPlayButton(p);
+        if (!shown) await page.waitForTimeout(100);
+      }
+      if (!shown) break;
+      // A press may come before the program hears the page: pressed again
+      // only while the button still shows and the menu has not come.
+      await page.mouse.click(box.x + BIG_W / 2, box.y + BIG_H / 2);
+      for (let i = 0; i < 50 && !menuUp; ++i) await page.waitForTimeout(100);
+    }
+  } finally {
+    page.off('console', onConsole);
+  }
+  if (menuUp) await page.waitForTimeout(1000);  // the menu settles
+  return menuUp;
+}
+
 const swingScript = process.env.MORVANIS_SWING_SCRIPT;
-async function swingLargestLevel({ page, canvas, log, toMenu }) {
-  if (!swingScript || !fs.existsSync(swingScript)) {
-    check('the native run recorded the largest level for the page', false,
-      `no script at ${swingScript}: the native test BrowserScript.APartOfTheLargestLevelIsSwungFromStoredProgress (browser_script_test-web of the native build) writes it; run the native tests first`);
+const bigSwingScript = process.env.MORVANIS_BIG_SWING_SCRIPT;
+const BIG_W = 1334, BIG_H = 750;
+// stage: the stage's size when it is not the edition's own, for the names of
+// the checks and figures; restChecks: the checks of the loop at rest.
+async function swingLargestLevel({ page, canvas, log, toMenu }, { script, stage = null, restChecks = false }) {
+  const on = stage ? ` on the ${stage} stage` : '';
+  const checkHere = (name, ok, detail) => check(name + on, ok, detail);
+  const figureHere = (name, value) => figure(name + on, value);
+  if (!script || !fs.existsSync(script)) {
+    checkHere('the native run recorded the largest level for the page', false,
+      `no script at ${script}: the native test BrowserScript.APartOfTheLargestLevelIsSwungFromStoredProgress (browser_script_test-web of the native build) writes it; run the native tests first`);
     return;
   }
-  const text = fs.readFileSync(swingScript, 'utf8');
+  const text = fs.readFileSync(script, 'utf8');
+  const recordedStage = /^# stage (\S+)$/m.exec(text);
+  checkHere('the native run swung the part on the same stage', recordedStage && recordedStage[1] === (stage || `${W}x${H}`),
+        recordedStage ? recordedStage[1] : 'no stage in the script');
   const records = [...text.matchAll(/^# record (\S+) (\S+)$/gm)].map((m) => [m[1], m[2]]);
   const span = /^# swing frames (\d+) (\d+)$/m.exec(text);
   const native = /^# native median ms (\S+)$/m.exec(text);
   const backToBack = /^# native back-to-back median ms (\S+)$/m.exec(text);
-  check('the native run recorded which frames swing the part', span !== null);
+  checkHere('the native run recorded which frames swing the part', span !== null);
   if (!span) return;
   // The page's own key for each record: the played page has stored it.
   const stored = await page.evaluate((list) => list.filter(([name, value]) => {
@@ -1018,13 +1065,13 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
     if (key) window.localStorage.setItem(key, value);
     return key !== undefined;
   }).length, records);
-  check('the largest level\'s progress is stored in the page', records.length > 0 && stored === records.length,
+  checkHere('the largest level\'s progress is stored in the page', records.length > 0 && stored === records.length,
         `${stored} of ${records.length} records`);
   const box = await canvas.boundingBox();
   await page.mouse.move(box.x + 4, box.y + 4);
   await page.reload();
   if (!await toMenu()) {
-    check('the page with the largest level\'s progress reaches the main menu', false);
+    checkHere('the page with the largest level\'s progress reaches the main menu', false);
     return;
   }
   const loadsBefore = log.length;
@@ -1039,41 +1086,43 @@ async function swingLargestLevel({ page, canvas, log, toMenu }) {
   const times = await replay(page, scriptEvents(text), [+span[1], +span[2] + 1]);
   page.off('console', onMark);
   const swung = times.filter((t) => t.frame >= +span[1] && t.frame <= +span[2]).map((t) => t.ms).sort((a, b) => a - b);
-  check('the page swings the largest level\'s part for the frames recorded', swung.length === +span[2] - +span[1] + 1,
+  checkHere('the page swings the largest level\'s part for the frames recorded', swung.length === +span[2] - +span[1] + 1,
         `${swung.length} frames`);
-  check('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
+  checkHere('no level ends while the part swings', !log.slice(loadsBefore).some((l) => /Completed/.test(l)));
   // WebAssembly memory never shrinks: its size now is the peak of the run.
   const memory = await page.evaluate(() => window.Module.HEAPU8.length);
-  figure('WebAssembly memory after the largest level', `${(memory / 1048576).toFixed(1)} MB (budget 40 MB)`);
+  figureHere('WebAssembly memory after the largest level',
+             `${(memory / 1048576).toFixed(1)} MB${stage ? '' : ' (budget 40 MB)'}`);
   if (!swung.length || !native) return;
   const median = swung[Math.floor(swung.length / 2)];
   const p99 = swung[Math.min(swung.length - 1, Math.floor(swung.length * 0.99))];
-  figure('the drag frame of the largest level in the browser', `median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms`);
+  figureHere('the drag frame of the largest level in the browser', `median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms`);
   const start = cpuAt.get(+span[1]), end = cpuAt.get(+span[2] + 1);
   if (start && end) {
     const frames = +span[2] - +span[1] + 1;
-    figure('the whole page\'s CPU while the part swings',
+    figureHere('the whole page\'s CPU while the part swings',
            `${((end.cpu - start.cpu) / frames).toFixed(2)} ms a frame over all of Chromium's processes` +
            ` (${frames} frames in ${((end.at - start.at) / 1000).toFixed(1)} s)`);
   }
+  const beside = backToBack
+    ? `; natively back to back ${(+backToBack[1]).toFixed(2)} ms (${(median / +backToBack[1]).toFixed(1)}x)` : '';
+  figureHere('the median frame while a part of the largest level is dragged',
+         `${median.toFixed(2)} ms in the browser, ${(+native[1]).toFixed(2)} ms natively at the game's pace` +
+         ` in this run (${(median / +native[1]).toFixed(1)}x; budget 2.5x)${beside}`);
+  if (!restChecks) return;
   // The level at rest once the released part has stopped swinging: what the
   // page costs while nothing moves.
   const released = performance.now();
   let resting = false;
   while (!resting && performance.now() - released < 20000) resting = !await onRefresh(page);
-  check('the released part comes to rest and the page\'s loop leaves the display\'s refresh', resting,
+  checkHere('the released part comes to rest and the page\'s loop leaves the display\'s refresh', resting,
         'the canvas still changed 20 s after the release');
-  figure('the released part at rest', `${((performance.now() - released) / 1000).toFixed(1)} s after the release`);
+  figureHere('the released part at rest', `${((performance.now() - released) / 1000).toFixed(1)} s after the release`);
   const restFrom = browserCpuMs(), restStart = performance.now();
   await page.waitForTimeout(3000);
   const restMs = (browserCpuMs() - restFrom) * 1000 / (performance.now() - restStart);
-  figure('the largest level at rest', `${restMs.toFixed(0)} ms of CPU a second over all of Chromium's processes`);
+  figureHere('the largest level at rest', `${restMs.toFixed(0)} ms of CPU a second over all of Chromium's processes`);
   await checkLoopAtRest(page, canvas);
-  const beside = backToBack
-    ? `; natively back to back ${(+backToBack[1]).toFixed(2)} ms (${(median / +backToBack[1]).toFixed(1)}x)` : '';
-  figure('the median frame while a part of the largest level is dragged',
-         `${median.toFixed(2)} ms in the browser, ${(+native[1]).toFixed(2)} ms natively at the game's pace` +
-         ` in this run (${(median / +native[1]).toFixed(1)}x; budget 2.5x)${beside}`);
 }
 
 // Whether the page's loop waits on the display's refresh: it asks for an
