@@ -31,6 +31,13 @@ uint32_t unpremultiply(uint32_t p) {
   return px::pack(a, un((p >> 16) & 255), un((p >> 8) & 255), un(p & 255));
 }
 
+void toOpaqueRgbaBytes(const uint32_t* argb, uint32_t* rgba, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = argb[i];
+    rgba[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+}
+
 PixelRect PixelRect::intersection(const PixelRect& o) const {
   int l = std::max(x, o.x), t = std::max(y, o.y);
   int r = std::min(right(), o.right()), b = std::min(bottom(), o.bottom());

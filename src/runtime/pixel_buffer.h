@@ -28,6 +28,11 @@ namespace rt {
 uint32_t premultiply(uint32_t argb);
 // Premultiplied ARGB back to straight ARGB; fully transparent gives 0.
 uint32_t unpremultiply(uint32_t premultiplied);
+// A row of an opaque frame as a canvas's image takes it: each 0xAARRGGBB
+// word becomes the bytes R, G, B, 255 in memory (a little-endian
+// 0xFFBBGGRR). Built for speed with the pixel loops, as it runs on every
+// changed pixel of every frame in the browser.
+void toOpaqueRgbaBytes(const uint32_t* argb, uint32_t* rgba, size_t count);
 
 // A whole-pixel rectangle. Rect values handed to the integer operations are
 // cut to whole numbers (fractions towards zero), as the platform does.

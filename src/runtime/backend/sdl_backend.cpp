@@ -12,6 +12,7 @@
 #include "runtime/backend/keymap.h"
 #include "runtime/error.h"
 #include "runtime/open_address.h"
+#include "runtime/pixel_buffer.h"
 #include "runtime/trace.h"
 
 #ifdef __EMSCRIPTEN__
@@ -550,10 +551,7 @@ void SdlBackend::presentToCanvas(const FrameView& view) {
     for (int y = r->y; y < r->y + r->height; ++y) {
       const std::uint32_t* from = view.pixels + std::size_t(y) * std::size_t(view.stride) + std::size_t(r->x);
       std::uint32_t* to = canvasPixels_.data() + std::size_t(y) * std::size_t(view.width) + std::size_t(r->x);
-      for (int x = 0; x < r->width; ++x) {
-        const std::uint32_t p = from[x];
-        to[x] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      }
+      toOpaqueRgbaBytes(from, to, std::size_t(r->width));
     }
     morvanis_put_canvas(canvasPixels_.data(), view.width, view.height, r->x, r->y, r->width, r->height);
   }

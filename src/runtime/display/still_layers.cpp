@@ -12,7 +12,7 @@ namespace rt {
 
 namespace {
 
-constexpr int kTile = 32;
+constexpr int kTile = StillLayers::kTile;
 constexpr size_t kTilePixels = size_t(kTile) * kTile;
 // Translucent covers kept per pixel; where more meet, the tile draws afresh.
 constexpr uint8_t kMaxCovers = 4;
@@ -67,6 +67,8 @@ void StillLayers::build(const Stage& stage, const DamageTracker& tracker, const 
   tile.hidden.assign(kTilePixels, 0);
   tile.covers.assign(kTilePixels, 0);
   tile.layers.clear();
+  tile.coverFrom.fill(uint8_t(kTile));
+  tile.coverTo.fill(0);
   tile.state = Tile::kKept;
   for (size_t j = size_t(lone_) + 1; j < tracker.pieceCount(); ++j) {
     if (tracker.pieceRect(j).intersection(area).isEmpty()) continue;
@@ -85,6 +87,9 @@ void StillLayers::build(const Stage& stage, const DamageTracker& tracker, const 
           return;
         }
         const size_t i = at(area.x + x, y);
+        const size_t row = size_t(y - area.y);
+        tile.coverFrom[row] = std::min(tile.coverFrom[row], uint8_t(x));
+        tile.coverTo[row] = std::max(tile.coverTo[row], uint8_t(x + 1));
         uint8_t& n = tile.covers[i];
         if (px::alpha(p) == 255) {
           tile.hidden[i] = p, n = kHidden;
@@ -106,9 +111,12 @@ void StillLayers::build(const Stage& stage, const DamageTracker& tracker, const 
 
 void StillLayers::blendAbove(const Tile& tile, const PixelRect& area, const PixelRect& part, PixelBuffer& framebuffer) {
   for (int y = part.y; y < part.bottom(); ++y) {
-    const size_t first = size_t(y - area.y) * kTile + size_t(part.x - area.x);
-    uint32_t* out = framebuffer.row(y) + part.x;
-    for (int x = 0; x < part.width; ++x) {
+    const size_t row = size_t(y - area.y);
+    const int from = std::max(part.x, area.x + tile.coverFrom[row]);
+    const int to = std::min(part.right(), area.x + tile.coverTo[row]);
+    const size_t first = row * kTile + size_t(from - area.x);
+    uint32_t* out = framebuffer.row(y) + from;
+    for (int x = 0; x < to - from; ++x) {
       const size_t i = first + size_t(x);
       const uint8_t n = tile.covers[i];
       if (n == kHidden) {

@@ -13,6 +13,7 @@
 // meet than are kept draws its pieces above afresh.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,9 @@ class Stage;
 
 class StillLayers {
  public:
+  // The side of a kept tile, in pixels.
+  static constexpr int kTile = 32;
+
   // Redraws regions of framebuffer when the tracker's last update found a
   // lone moving piece; false (nothing drawn) otherwise, and all kept goes.
   // Frames that change nothing keep it for the next move, up to a second's.
@@ -41,6 +45,9 @@ class StillLayers {
     std::vector<uint32_t> hidden;  // per pixel, the colour of a hidden pixel
     std::vector<uint8_t> covers;   // per pixel, hidden or its number of translucent covers
     std::vector<uint32_t> layers;  // the translucent covers, one tile-sized layer each
+    // Per row, the columns [from, to) that anything above covers: most of a
+    // scene has nothing above the moving piece, and the blend skips it.
+    std::array<uint8_t, kTile> coverFrom{}, coverTo{};
   };
   void prepare(int width, int height, uint64_t key);
   void build(const Stage& stage, const DamageTracker& tracker, const PixelRect& area, Tile& tile);

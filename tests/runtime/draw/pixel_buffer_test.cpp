@@ -40,6 +40,23 @@ TEST(PixelFormat, ExactValues) {
   EXPECT_EQ(rt::unpremultiply(0x40200000u), 0x40800000u);
 }
 
+// The browser's canvas takes bytes R, G, B, A in memory whatever the word
+// order; a long row also runs the vectorised body of the loop, not only its tail.
+TEST(PixelFormat, ACanvasRowHoldsTheBytesRedGreenBlueAndOpaque) {
+  const std::vector<uint32_t> argb = {0xFF123456u, 0x00ABCDEFu, 0x80FF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  const std::vector<std::vector<uint8_t>> bytes = {
+      {0x12, 0x34, 0x56, 255}, {0xAB, 0xCD, 0xEF, 255}, {0xFF, 0, 0, 255}, {0, 0xFF, 0, 255}, {0, 0, 0xFF, 255}};
+  std::vector<uint32_t> row;
+  for (int i = 0; i < 13; ++i) row.insert(row.end(), argb.begin(), argb.end());
+  std::vector<uint32_t> out(row.size() + 1, 0xDEADBEEFu);
+  rt::toOpaqueRgbaBytes(row.data(), out.data(), row.size());
+  for (size_t i = 0; i < row.size(); ++i) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&out[i]);
+    EXPECT_EQ(std::vector<uint8_t>(b, b + 4), bytes[i % bytes.size()]) << "pixel " << i;
+  }
+  EXPECT_EQ(out.back(), 0xDEADBEEFu) << "written past the row";
+}
+
 TEST(PixelBuffer, CreationFillsAndOpaqueKeepsAlpha) {
   PixelBuffer t(3, 2, true, 0x80FF0000u);
   EXPECT_EQ(t.getPixel(2, 1), 0x80FF0000u);
