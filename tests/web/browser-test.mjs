@@ -1010,29 +1010,35 @@ const bigPlayButton = (p) => near(p.at(707, 395), EMBER) && near(p.at(567, 475),
 // main menu: the play button pressed until the menu is up, which the
 // menu's page view in the trace tells.
 async function toBigMenu(page, canvas) {
-  const box = await canvas.boundingBox();
-  let menuUp = false;
+  let menuUp = false, presses = 0, last = null;
   const onConsole = (m) => { if (/page view \/Web\/MainMenu\b/.test(m.text())) menuUp = true; };
   page.on('console', onConsole);
   try {
-    for (let presses = 0; presses < 5 && !menuUp; ++presses) {
+    while (presses < 5 && !menuUp) {
+      // Off the button, whose hover look the test would not know.
+      await page.mouse.move(4, 4);
       let shown = false;
       for (let i = 0; i < 100 && !shown && !menuUp; ++i) {
-        const p = decodePng(await canvas.screenshot());
-        shown = p.width === BIG_W && p.height === BIG_H && bigPlayButton(p);
+        last = decodePng(await canvas.screenshot());
+        shown = last.width === BIG_W && last.height === BIG_H && bigPlayButton(last);
         if (!shown) await page.waitForTimeout(100);
       }
       if (!shown) break;
       // A press may come before the program hears the page: pressed again
       // only while the button still shows and the menu has not come.
-      await page.mouse.click(box.x + BIG_W / 2, box.y + BIG_H / 2);
+      // Where the canvas is now: the page fits it again once the program
+      // has given it the stage's size.
+      const box = await canvas.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      ++presses;
       for (let i = 0; i < 50 && !menuUp; ++i) await page.waitForTimeout(100);
     }
   } finally {
     page.off('console', onConsole);
   }
   if (menuUp) await page.waitForTimeout(1000);  // the menu settles
-  return menuUp;
+  const seen = last ? `${last.width}x${last.height}, button ${hex(last.at(707, 395))}, bar ${hex(last.at(567, 475))}` : 'no picture';
+  return menuUp || `${presses} presses on the play button, no main menu; the last picture ${seen}`;
 }
 
 const swingScript = process.env.MORVANIS_SWING_SCRIPT;
@@ -1070,8 +1076,9 @@ async function swingLargestLevel({ page, canvas, log, toMenu }, { script, stage 
   const box = await canvas.boundingBox();
   await page.mouse.move(box.x + 4, box.y + 4);
   await page.reload();
-  if (!await toMenu()) {
-    checkHere('the page with the largest level\'s progress reaches the main menu', false);
+  const reached = await toMenu();
+  if (reached !== true) {
+    checkHere('the page with the largest level\'s progress reaches the main menu', false, reached || undefined);
     return;
   }
   const loadsBefore = log.length;
