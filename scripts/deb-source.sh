@@ -1,5 +1,6 @@
 # Sourced by the scripts that use Debian's source packages. scripts/setup
-# calls ensure_source_lists, under its lock, before anything runs alongside;
+# adds the deb-src entry (add_deb_src_entry) and refreshes apt's lists, under
+# its lock, before anything runs alongside;
 # the dependency scripts (web-deps, native-deps) only read what it left:
 # two of them refreshing apt's lists at once fail on apt's own lock.
 # Expects log() and SUDO to be set.

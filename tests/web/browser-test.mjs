@@ -355,8 +355,6 @@ async function checkGame({ page, canvas, log, waitFor, portalRequests, foreignRe
   await page.close();
 }
 
-// A page address naming another host for the portal's module loads the
-// default instead, and the foreign host is never asked.
 // Options in the address are ignored, and said so: the game starts as a
 // player's does, up to its play button.
 async function checkAddressOptions({ page, waitFor, log }) {
@@ -369,6 +367,8 @@ async function checkAddressOptions({ page, waitFor, log }) {
   await page.close();
 }
 
+// A page address naming another host for the portal's module loads the
+// default instead, and the foreign host is never asked.
 async function checkPortalParameter({ page, waitFor, log, portalRequests, foreignRequests }) {
   const [button] = await waitFor(playButton);
   if (button) {
@@ -991,11 +991,48 @@ async function playLevels({ page, canvas, log }) {
     // The same swing on a phone's stage, where a drag frame draws the most.
     await page.setViewportSize({ width: BIG_W, height: BIG_H });
     await page.addInitScript((size) => { window.morvanisArguments = ['--size', size]; }, `${BIG_W}x${BIG_H}`);
-    await swingLargestLevel({ page, canvas, log, toMenu: () => toBigMenu(page, canvas) },
+    await swingLargestLevel({ page, canvas, log, toMenu: () => toBigMenu(page, canvas, log) },
                             { script: bigSwingScript, stage: `${BIG_W}x${BIG_H}` });
   } finally {
     await page.close();
   }
+}
+
+// The play button of the loading screen on the 1334x750 stage, and the bar's
+// fill under it.
+const bigPlayButton = (p) => near(p.at(707, 395), EMBER) && near(p.at(567, 475), EMBER);
+// From the loading screen of a reloaded page on the 1334x750 stage to the
+// main menu: the play button pressed until the menu is up, which the
+// menu's page view in the trace tells.
+async function toBigMenu(page, canvas, log) {
+  const from = log.length;
+  const menuUp = () => log.slice(from).some((l) => /page view \/Web\/MainMenu\b/.test(l));
+  let presses = 0, last = null;
+  while (presses < 5 && !menuUp()) {
+    // Off the button, whose hover look the test would not know.
+    await page.mouse.move(4, 4);
+    let shown = false;
+    for (let i = 0; i < 100 && !shown && !menuUp(); ++i) {
+      last = decodePng(await canvas.screenshot());
+      shown = last.width === BIG_W && last.height === BIG_H && bigPlayButton(last);
+      if (!shown) await page.waitForTimeout(100);
+    }
+    if (!shown) break;
+    // A press may come before the program hears the page: pressed again
+    // only while the button still shows and the menu has not come.
+    // Where the canvas is now: the page fits it again once the program
+    // has given it the stage's size.
+    const box = await canvas.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    ++presses;
+    for (let i = 0; i < 50 && !menuUp(); ++i) await page.waitForTimeout(100);
+  }
+  if (menuUp()) {
+    await page.waitForTimeout(1000);  // the menu settles
+    return true;
+  }
+  const seen = last ? `${last.width}x${last.height}, button ${hex(last.at(707, 395))}, bar ${hex(last.at(567, 475))}` : 'no picture';
+  return `${presses} presses on the play button, no main menu; the last picture ${seen}`;
 }
 
 // A part of the largest level swung round through the page, from the stored
@@ -1003,44 +1040,6 @@ async function playLevels({ page, canvas, log }) {
 // times the native run recorded): the median frame while it swings, against
 // the native median of the same frames in this run at the game's pace, as
 // the page runs them; the native back-to-back median is shown beside.
-// The play button of the loading screen on the 1334x750 stage, and the bar's
-// fill under it.
-const bigPlayButton = (p) => near(p.at(707, 395), EMBER) && near(p.at(567, 475), EMBER);
-// From the loading screen of a reloaded page on the 1334x750 stage to the
-// main menu: the play button pressed until the menu is up, which the
-// menu's page view in the trace tells.
-async function toBigMenu(page, canvas) {
-  let menuUp = false, presses = 0, last = null;
-  const onConsole = (m) => { if (/page view \/Web\/MainMenu\b/.test(m.text())) menuUp = true; };
-  page.on('console', onConsole);
-  try {
-    while (presses < 5 && !menuUp) {
-      // Off the button, whose hover look the test would not know.
-      await page.mouse.move(4, 4);
-      let shown = false;
-      for (let i = 0; i < 100 && !shown && !menuUp; ++i) {
-        last = decodePng(await canvas.screenshot());
-        shown = last.width === BIG_W && last.height === BIG_H && bigPlayButton(last);
-        if (!shown) await page.waitForTimeout(100);
-      }
-      if (!shown) break;
-      // A press may come before the program hears the page: pressed again
-      // only while the button still shows and the menu has not come.
-      // Where the canvas is now: the page fits it again once the program
-      // has given it the stage's size.
-      const box = await canvas.boundingBox();
-      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-      ++presses;
-      for (let i = 0; i < 50 && !menuUp; ++i) await page.waitForTimeout(100);
-    }
-  } finally {
-    page.off('console', onConsole);
-  }
-  if (menuUp) await page.waitForTimeout(1000);  // the menu settles
-  const seen = last ? `${last.width}x${last.height}, button ${hex(last.at(707, 395))}, bar ${hex(last.at(567, 475))}` : 'no picture';
-  return menuUp || `${presses} presses on the play button, no main menu; the last picture ${seen}`;
-}
-
 const swingScript = process.env.MORVANIS_SWING_SCRIPT;
 const bigSwingScript = process.env.MORVANIS_BIG_SWING_SCRIPT;
 const BIG_W = 1334, BIG_H = 750;
