@@ -225,7 +225,9 @@ void MorvaneSaves::load() {
       rt::trace("error while loading data: " + damage + "; it could not be kept aside, so it stays as it is");
       return;
     }
-    const bool textKept = keepDamagedText(storedText);
+    // A record moved aside whole left no text: the one an earlier start
+    // kept stays.
+    const bool textKept = !storedText.empty() && keepDamagedText(storedText);
     rt::trace("error while loading data: " + damage + "; kept aside as " +
               (textKept ? name + damagedSuffix : "a copy of the stored record"));
   } catch (const std::exception& e) {

@@ -281,7 +281,7 @@ TEST(EditionPrograms, WritesThatFailAreErrorsWithTheirReason) {
   EXPECT_FALSE(std::filesystem::exists(png));
   const std::string kept = readText(recorded);
   const std::string lines = readText(script);
-  ASSERT_GT(kept.find('\n'), 0u);
+  ASSERT_NE(kept.find('\n'), std::string::npos) << kept;
   const std::string events = kept.substr(kept.find('\n') + 1);
   EXPECT_GT(events.size(), 0u);
   EXPECT_EQ(lines.substr(0, events.size()), events) << "the recording keeps the lines before the failure";

@@ -23,6 +23,7 @@
 #include "runtime/trace.h"
 #include "support/memory_record_store.h"
 #include "support/recording_services.h"
+#include "support/temp_folder.h"
 
 using codec::StoredRecord;
 using codec::Value;
@@ -549,6 +550,34 @@ TEST(SavesOnDisk, AFailingDiskDuringTheResaveLeavesTheProgressForTheNextStart) {
   rt::setRecordStore(nullptr);
   rt::setProgramStoragePath("");
   fs::remove_all(dir);
+}
+
+// Something at the record's place that is no record at all is moved aside
+// whole; the damaged text an earlier start kept is not written over by the
+// nothing this start could read.
+TEST(SavesOnDisk, ANonRecordAtTheRecordsPlaceLeavesTheTextAnEarlierStartKept) {
+  namespace fs = std::filesystem;
+  testsupport::TempFolder folder("morvanis-non-record-");
+  rt::setProgramStoragePath("/morvanis");
+  rt::setRecordStore(rt::makeFileRecordStore(folder.path().string()));
+  {
+    auto earlier = StoredRecord::open("MorvanisSave.damaged", "/");
+    earlier->set("jsonString", Value(std::string("{\"latestCompletedLevel\":8")));
+    earlier->flush();
+  }
+  StoredRecord::closeAll();
+  fs::create_directories(folder.path() / "%2F" / "MorvanisSave.record");
+  {
+    rt::TraceCapture quiet;
+    MorvaneSaves s;
+    s.load();
+    EXPECT_EQ(s.getLatestCompletedLevel(), -1);
+  }
+  StoredRecord::closeAll();
+  EXPECT_EQ(StoredRecord::open("MorvanisSave.damaged", "/")->get("jsonString").asString(), "{\"latestCompletedLevel\":8");
+  StoredRecord::closeAll();
+  rt::setRecordStore(nullptr);
+  rt::setProgramStoragePath("");
 }
 
 }  // namespace

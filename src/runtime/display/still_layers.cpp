@@ -27,7 +27,7 @@ class PieceRange : public RenderCull {
   PieceRange(const DamageTracker& tracker, long from, long to) : tracker_(tracker), from_(from), to_(to) {}
   bool skips(const DisplayObject& o, const PixelRect& clip) const override {
     long i = tracker_.pieceIndex(o);
-    return i < from_ || i >= to_ || tracker_.skips(o, clip);
+    return i < from_ || i >= to_ || tracker_.pieceRect(size_t(i)).intersection(clip).isEmpty();
   }
 
  private:
